@@ -1,0 +1,22 @@
+# Where each program lands in the installation tree.
+set(VEK_ARCH_DIR bin/x64)
+
+# vek_program(NAME SOURCES... [GUI] [STACK bytes] [MANIFEST name])
+# A program of the installation: UTF-8 manifest (see resources/), installed in bin/x64.
+function(vek_program name)
+  cmake_parse_arguments(P "GUI;NO_RESOURCES" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  if(P_GUI)
+    target_link_options(${name} PRIVATE -mwindows)
+  endif()
+  if(P_STACK)
+    target_link_options(${name} PRIVATE -Wl,--stack=${P_STACK})
+  endif()
+  if(P_RESOURCES)
+    target_sources(${name} PRIVATE ${P_RESOURCES})
+  endif()
+  if(NOT P_DESTINATION)
+    set(P_DESTINATION ${VEK_ARCH_DIR})
+  endif()
+  install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
+endfunction()

@@ -1,0 +1,28 @@
+# Running the Windows programs under Wine: every test and benchmark goes
+# through build/wine-run, which pins the build's own prefix and a quiet,
+# headless setting. The prefix is made once by the wine_prefix fixture and
+# reused; its wineserver stays up for the whole test run.
+find_program(WINE_EXECUTABLE wine REQUIRED)
+find_program(WINESERVER_EXECUTABLE wineserver REQUIRED)
+find_program(WINEBOOT_EXECUTABLE wineboot REQUIRED)
+
+set(VEK_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(VEK_WINEHOME ${CMAKE_BINARY_DIR}/winehome)
+configure_file(${PROJECT_SOURCE_DIR}/tests/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+configure_file(${PROJECT_SOURCE_DIR}/tests/wine-setup.in ${CMAKE_BINARY_DIR}/wine-setup
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+add_test(NAME wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-setup start)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
+add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/wine-setup stop)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+
+# Where test programs and the installed trees live (seen by every folder).
+set(VEK_TEST_BIN ${CMAKE_BINARY_DIR}/tests)
+set(VEK_TREES ${CMAKE_BINARY_DIR}/trees)
+# Test programs run with UTF-8 as their code page, like the programs they test.
+set(VEK_TEST_RC ${PROJECT_SOURCE_DIR}/resources/Vekcmd.rc)

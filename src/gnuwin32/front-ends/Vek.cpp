@@ -1,0 +1,14 @@
+// Vek: the main command-line program. Without "CMD" it hands its command line
+// to the terminal front-end; with it, it runs the command word after "CMD".
+#include <cstdlib>
+#include <string>
+
+#include "startup_options.h"
+#include "vekcmdfn.h"
+
+int main(int argc, char **argv) {
+  int cmdarg = find_cmdarg(argc, argv);
+  for (auto entry : startup_entries(cmdarg, argv))
+    putenv((new std::string(entry))->data());  // the environment keeps it
+  return vekcmdfn(cmdarg, argc, argv);
+}

@@ -1,0 +1,66 @@
+#include "cmdline_split.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() &&
+         equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
+}
+
+constexpr std::array<std::string_view, 43> kBuiltins = {
+    "assoc", "break",  "call",   "cd",     "chdir",  "cls",      "color", "copy",
+    "date",  "del",    "dir",    "echo",   "endlocal", "erase",  "exit",  "for",
+    "ftype", "goto",   "if",     "md",     "mkdir",  "mklink",   "move",  "path",
+    "pause", "popd",   "prompt", "pushd",  "rd",     "rem",      "ren",   "rename",
+    "rmdir", "set",    "setlocal", "shift", "start", "time",    "title", "type",
+    "ver",   "verify", "vol"};
+
+}  // namespace
+
+std::string strip_outer_quotes(std::string_view line) {
+  if (line.empty() || line.front() != '"')
+    return std::string(line);
+  // The interpreter leaves a line alone that is one quoted name holding blanks
+  // and none of its special characters.
+  if (std::count(line.begin(), line.end(), '"') == 2) {
+    std::string_view quoted = line.substr(1, line.find('"', 1) - 1);
+    if (quoted.find_first_of(" \t") != std::string_view::npos &&
+        quoted.find_first_of("&<>()@^|") == std::string_view::npos)
+      return std::string(line);
+  }
+  std::string inner(line.substr(1));
+  if (auto last = inner.rfind('"'); last != std::string::npos)
+    inner.erase(last, 1);
+  return inner;
+}
+
+ProgramWord program_word(std::string_view line) {
+  if (!line.empty() && line.front() == '"') {
+    auto close = line.find('"', 1);
+    auto end = close == std::string_view::npos ? line.size() : close;
+    return {std::string(line.substr(1, end - 1)), true};
+  }
+  auto end = line.find_first_of(" \t");
+  return {std::string(line.substr(0, end)), false};
+}
+
+bool is_interpreter_builtin(std::string_view name) {
+  return std::any_of(kBuiltins.begin(), kBuiltins.end(),
+                     [name](std::string_view b) { return equalsIgnoringCase(name, b); });
+}
+
+bool is_directly_startable(std::string_view file) {
+  return endsWithIgnoringCase(file, ".exe") || endsWithIgnoringCase(file, ".com");
+}

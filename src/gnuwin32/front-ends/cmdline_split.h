@@ -1,0 +1,33 @@
+// How the command interpreter would read the command lines that the
+// dispatcher builds for it: the outer pair of quotes and the program word.
+#ifndef VEK_FRONT_ENDS_CMDLINE_SPLIT_H
+#define VEK_FRONT_ENDS_CMDLINE_SPLIT_H
+
+#include <string>
+#include <string_view>
+
+/// The line as the command interpreter runs it: when it starts with a double
+/// quote, that quote and the last double quote of the line are removed, unless
+/// the line holds just one pair of quotes around text with blanks and without
+/// the interpreter's special characters, which it keeps as it is.
+std::string strip_outer_quotes(std::string_view line);
+
+struct ProgramWord {
+  std::string name;  ///< without its quotes
+  bool quoted = false;
+};
+
+/// The first word of a stripped line, the program to run: the text between the
+/// first pair of quotes when the line starts with one (to the end when the pair
+/// is not closed), else the text up to the first blank or tab.
+ProgramWord program_word(std::string_view line);
+
+/// True for the commands built into the command interpreter (dir, echo, set,
+/// ...), compared without regard to case: only the interpreter can run them.
+bool is_interpreter_builtin(std::string_view name);
+
+/// True when a file name ends in an extension that the system starts directly
+/// (.exe, .com), compared without regard to case.
+bool is_directly_startable(std::string_view file);
+
+#endif

@@ -1,0 +1,44 @@
+// How the interpreter's view of a command line is reproduced.
+#include "cmdline_split.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(OuterQuotes, RemovedAsTheInterpreterRemovesThem) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"\"\"C:\\Vek/bin/x64/Vekterm.exe\" \"a\"\"", "\"C:\\Vek/bin/x64/Vekterm.exe\" \"a\""},
+      {"\"\"C:\\Vek/bin/x64/Vekterm.exe\"", "\"C:\\Vek/bin/x64/Vekterm.exe"},
+      {"\"make \"-j4\"\"", "make \"-j4\""},
+      {"\"make", "make"},
+      {"\"C:\\Vek/bin/x64/Vekterm.exe\" --help", "C:\\Vek/bin/x64/Vekterm.exe --help"},
+      // one pair around a name with a blank: kept
+      {"\"C:\\Vek Home/Vekterm.exe\" --help", "\"C:\\Vek Home/Vekterm.exe\" --help"},
+      // ... unless the name holds a special character
+      {"\"C:\\R&D Vek/x.exe\" a", "C:\\R&D Vek/x.exe a"},
+      {"plain line", "plain line"},
+  };
+  for (const auto &[line, inner] : cases)
+    EXPECT_EQ(strip_outer_quotes(line), inner) << line;
+}
+
+TEST(ProgramWord, QuotedOrUpToTheFirstBlank) {
+  EXPECT_EQ(program_word("\"C:\\a b\\x.exe\" y").name, "C:\\a b\\x.exe");
+  EXPECT_TRUE(program_word("\"C:\\a b\\x.exe\" y").quoted);
+  EXPECT_EQ(program_word("\"C:\\unclosed").name, "C:\\unclosed");
+  EXPECT_EQ(program_word("make \"-j4\"").name, "make");
+  EXPECT_EQ(program_word("sh\ttool.sh").name, "sh");
+  EXPECT_FALSE(program_word("make").quoted);
+}
+
+TEST(ProgramWord, BuiltinsAndStartableFiles) {
+  EXPECT_TRUE(is_interpreter_builtin("echo"));
+  EXPECT_TRUE(is_interpreter_builtin("DIR"));
+  EXPECT_FALSE(is_interpreter_builtin("make"));
+  EXPECT_TRUE(is_directly_startable("C:\\x\\sh.EXE"));
+  EXPECT_TRUE(is_directly_startable("a.com"));
+  EXPECT_FALSE(is_directly_startable("tool.bat"));
+  EXPECT_FALSE(is_directly_startable("exe"));
+}
+
+}  // namespace

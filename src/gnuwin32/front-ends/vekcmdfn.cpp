@@ -1,0 +1,131 @@
+// Entry of the command dispatcher: usage, help and the terminal hand-off.
+#include "vekcmdfn.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "cmdline.h"
+#include "commands.h"
+#include "runcmd.h"
+#include "vekhome.h"
+
+namespace {
+
+constexpr std::array<std::string_view, 17> kCommandList = {
+    "where 'command' is one of:\n",
+    "  INSTALL  Install add-on packages\n",
+    "  REMOVE   Remove add-on packages\n",
+    "  SHLIB    Make a DLL for use with dynload\n",
+    "  BATCH    Run Vek in batch mode\n",
+    "  build    Build add-on packages\n",
+    "  check    Check add-on packages\n",
+    "  Vekprof    Post process Vek profiling files\n",
+    "  Vekdconv   Convert Vekd format to various other formats\n",
+    "  Vekdiff    difference Vek output files\n",
+    "  Vekd2pdf   Convert Vekd format to PDF\n",
+    "  Vekd2txt   Convert Vekd format to pretty text\n",
+    "  Xantangle   Extract Xan/Vek code from vignette\n",
+    "  Xanweave    Process vignette documentation\n",
+    "  config   Obtain configuration information about Vek\n",
+    "  open     Open a file via Windows file associations\n",
+    "  texify   Process a latex file\n",
+};
+
+constexpr std::array<std::string_view, 4> kCommandSuffixes = {"Vekcmd", "vekcmd", "Vekcmd.exe",
+                                                              "vekcmd.exe"};
+
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+const char *invocationName(const char *program) {
+  for (auto suffix : kCommandSuffixes)
+    if (endsWith(program, suffix))
+      return "Vekcmd";
+  return "Vek CMD";
+}
+
+void printUsage(const char *name) {
+  std::fprintf(stderr, "%s%s%s", "Usage: ", name, " command args\n\n");
+  vekcmdusage(const_cast<char *>(name));
+}
+
+std::string programPath(const char *home, const char *program) {
+  return std::string(home) + "/" + kArchDir + "/" + program;
+}
+
+/// "Vek -h": the terminal front-end's own help, then the command list.
+int frontEndHelp(char *home, const char *name) {
+  std::string line = "\"" + programPath(home, "Vekterm.exe") + "\" --help";
+  freeVEKHOME(home);
+  run_command_line(line, ProgramKind::Installed);
+  std::fputs("\n\nOr: Vek CMD command args\n\n", stderr);
+  vekcmdusage(const_cast<char *>(name));
+  return 0;
+}
+
+/// No command word: print the home for "VEKHOME", else run Vekterm with every
+/// argument passed on unchanged.
+int terminalHandOff(int argc, char **argv, char *home) {
+  if (argc > 1 && std::strcmp(argv[1], "VEKHOME") == 0) {
+    std::fputs(home, stdout);
+    freeVEKHOME(home);
+    return 0;
+  }
+  CommandLine cmd;
+  if (!cmd.start("\"\"" + programPath(home, "Vekterm.exe") + "\"")) {
+    freeVEKHOME(home);
+    return report_line_too_long();
+  }
+  SetConsoleCtrlHandler(CtrlHandler, TRUE);
+  if (!cmd.append_arguments(" ", 1, argc, argv)) {
+    freeVEKHOME(home);
+    return report_line_too_long();
+  }
+  freeVEKHOME(home);
+  return run_command_line(cmd.text(), ProgramKind::Installed);
+}
+
+bool isHelpWord(const char *word) {
+  return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0;
+}
+
+}  // namespace
+
+void vekcmdusage(char *name) {
+  for (auto line : kCommandList)
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fprintf(stderr, "\n%s%s%s%s", "Use\n  ", name, " command --help\n",
+               "for usage information for each command.\n\n");
+}
+
+BOOL WINAPI CtrlHandler(DWORD type) {
+  return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
+}
+
+int vekcmdfn(int cmdarg, int argc, char **argv) {
+  char *home = getVEKHOME(3);
+  if (!home)
+    Vek_Suicide(const_cast<char *>("Invalid VEK_HOME"));
+  const char *name = invocationName(argv[0]);
+  if (argc <= cmdarg) {
+    freeVEKHOME(home);
+    printUsage(name);
+    return 0;
+  }
+  if (cmdarg > 0 && argc == cmdarg + 1 && isHelpWord(argv[cmdarg])) {
+    if (cmdarg > 1 || (cmdarg == 1 && std::strcmp(name, "Vekcmd") == 0)) {
+      freeVEKHOME(home);
+      printUsage(name);
+      return 0;
+    }
+    return frontEndHelp(home, name);
+  }
+  if (cmdarg == 0)
+    return terminalHandOff(argc, argv, home);
+  return run_command(cmdarg, argc, argv, name, home);
+}

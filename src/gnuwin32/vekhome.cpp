@@ -1,0 +1,105 @@
+// Finding the installation home from the running program's own path.
+#include "vekhome.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr char kWhiteSpace[] = " \t\n\v\f\r";
+
+bool holdsWhiteSpace(const char *s) {
+  return std::strpbrk(s, kWhiteSpace) != nullptr;
+}
+
+// user32 is loaded only here: importing it would cost every start of every
+// program for a box that almost never shows.
+[[noreturn]] void reportInstallationProblem() {
+  using MessageBoxFn = int(WINAPI *)(HWND, LPCSTR, LPCSTR, UINT);
+  if (HMODULE user32 = LoadLibraryA("user32.dll")) {
+    auto box = reinterpret_cast<MessageBoxFn>(
+        reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxA")));
+    if (box)
+      box(nullptr, "Installation problem", "Terminating",
+          MB_TASKMODAL | MB_ICONERROR | MB_OK);
+  }
+  std::exit(1);
+}
+
+/// The running program's full path in a heap buffer, or null.
+char *moduleFileName() {
+  for (DWORD size = 1;; size *= 2) {
+    char *buf = static_cast<char *>(std::malloc(size));
+    if (!buf)
+      return nullptr;
+    DWORD n = GetModuleFileNameA(nullptr, buf, size);
+    if (n == 0) {
+      std::free(buf);
+      return nullptr;
+    }
+    if (n < size)
+      return buf;
+    std::free(buf);  // truncated: try again with twice the room
+  }
+}
+
+}  // namespace
+
+extern "C" char *getVEKHOMElong(int m) {
+  char *path = moduleFileName();
+  if (!path)
+    return nullptr;
+  for (int i = 0; i < m; i++) {
+    char *sep = std::strrchr(path, '\\');
+    if (!sep) {
+      std::free(path);
+      reportInstallationProblem();
+    }
+    *sep = '\0';
+  }
+  return path;
+}
+
+extern "C" void freeVEKHOMElong(char *s) { std::free(s); }
+
+extern "C" char *getVEKHOME(int m) {
+  char *longForm = getVEKHOMElong(m);
+  if (!longForm || !holdsWhiteSpace(longForm))
+    return longForm;
+  DWORD size = GetShortPathNameA(longForm, nullptr, 0);
+  if (size == 0)
+    return longForm;
+  char *shortForm = static_cast<char *>(std::malloc(size));
+  if (!shortForm)
+    return longForm;
+  DWORD n = GetShortPathNameA(longForm, shortForm, size);
+  if (n == 0 || n >= size) {
+    std::free(shortForm);
+    return longForm;
+  }
+  std::free(longForm);
+  return shortForm;
+}
+
+extern "C" void freeVEKHOME(char *s) { std::free(s); }
+
+extern "C" void Vek_putenv_path_cpy(char *varname, char *value, int fixslash) {
+  size_t size = std::strlen(varname) + std::strlen(value) + 2;
+  char *assignment = static_cast<char *>(std::malloc(size));
+  if (!assignment)
+    Vek_Suicide(const_cast<char *>("Allocation error"));
+  std::snprintf(assignment, size, "%s=%s", varname, value);
+  if (fixslash)
+    for (char *p = assignment; *p; p++)
+      if (*p == '\\')
+        *p = '/';
+  putenv(assignment);  // stays allocated: the environment now owns it
+}
+
+extern "C" void Vek_Suicide(char *s) {
+  std::fprintf(stderr, "FATAL ERROR:%s\n", s);
+  std::exit(2);
+}

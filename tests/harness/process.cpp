@@ -1,0 +1,145 @@
+#include "process.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <map>
+#include <thread>
+
+#include "text.h"
+
+namespace {
+
+struct Caseless {
+  bool operator()(const std::wstring &a, const std::wstring &b) const {
+    return _wcsicmp(a.c_str(), b.c_str()) < 0;
+  }
+};
+
+std::wstring environmentBlock(const RunOptions &options) {
+  std::map<std::wstring, std::wstring, Caseless> vars;
+  std::vector<std::wstring> hidden;  // "=C:=C:\..." entries, kept first
+  wchar_t *block = GetEnvironmentStringsW();
+  for (wchar_t *p = block; *p; p += wcslen(p) + 1) {
+    std::wstring entry = p;
+    auto eq = entry.find(L'=', 1);
+    if (entry[0] == L'=' || eq == std::wstring::npos)
+      hidden.push_back(entry);
+    else
+      vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  FreeEnvironmentStringsW(block);
+  for (const auto &[name, value] : options.env) {
+    if (value)
+      vars[name] = *value;
+    else
+      vars.erase(name);
+  }
+  std::wstring out;
+  for (const auto &h : hidden)
+    out += h + L'\0';
+  for (const auto &[name, value] : vars)
+    out += name + L'=' + value + L'\0';
+  out += L'\0';
+  return out;
+}
+
+std::string asText(const std::string &raw) {
+  std::string text;
+  for (size_t i = 0; i < raw.size(); i++)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+      text += raw[i];
+  return text;
+}
+
+void drain(HANDLE pipe, std::string *into) {
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0)
+    into->append(buf, n);
+}
+
+}  // namespace
+
+std::wstring quote_for_test(const std::wstring &arg) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      backslashes++;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
+                   const std::wstring &application) {
+  RunResult result;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+  CreatePipe(&inRead, &inWrite, &inherit, 0);
+  CreatePipe(&outRead, &outWrite, &inherit, 0);
+  CreatePipe(&errRead, &errWrite, &inherit, 0);
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  PROCESS_INFORMATION process{};
+  std::wstring env = environmentBlock(options);
+  std::wstring line = cmdline;
+  result.started = CreateProcessW(application.empty() ? nullptr : application.c_str(),
+                                  line.data(), nullptr, nullptr, TRUE,
+                                  CREATE_UNICODE_ENVIRONMENT, env.data(),
+                                  options.cwd.empty() ? nullptr : options.cwd.c_str(),
+                                  &startup, &process);
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  CloseHandle(errWrite);
+  if (!result.started) {
+    CloseHandle(inWrite);
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return result;
+  }
+  std::thread outReader(drain, outRead, &result.raw_out);
+  std::thread errReader(drain, errRead, &result.raw_err);
+  DWORD written = 0;
+  if (!options.input.empty())
+    WriteFile(inWrite, options.input.data(), DWORD(options.input.size()), &written, nullptr);
+  CloseHandle(inWrite);
+  if (WaitForSingleObject(process.hProcess, options.timeout_ms) == WAIT_TIMEOUT) {
+    result.timed_out = true;
+    TerminateProcess(process.hProcess, 0xDEAD);
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
+  GetExitCodeProcess(process.hProcess, &result.status);
+  outReader.join();
+  errReader.join();
+  result.out = asText(result.raw_out);
+  result.err = asText(result.raw_err);
+  CloseHandle(outRead);
+  CloseHandle(errRead);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return result;
+}
+
+RunResult run(const std::wstring &program, const std::vector<std::string> &args,
+              const RunOptions &options) {
+  std::wstring line = quote_for_test(program);
+  for (const auto &arg : args)
+    line += L" " + quote_for_test(widen(arg));
+  return run_line(line, options, program);
+}

@@ -1,0 +1,42 @@
+// Starting a program from a test: command line, environment, working folder
+// and standard input chosen by the test; exit status and both output streams
+// captured.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct RunOptions {
+  /// Variables to set (a value) or remove (nullopt) in the child's environment,
+  /// on top of this process's own.
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
+  std::wstring cwd;           ///< empty: this process's
+  std::string input;          ///< fed to standard input through a pipe
+  unsigned timeout_ms = 120000;
+};
+
+struct RunResult {
+  unsigned long status = 0;  ///< all 32 bits of the exit code
+  std::string out;      ///< standard output, with CR LF read as LF (text mode)
+  std::string err;      ///< standard error, likewise
+  std::string raw_out;  ///< standard output byte for byte
+  std::string raw_err;
+  bool started = false;
+  bool timed_out = false;
+};
+
+/// Runs the raw command line (the program found as CreateProcess finds it, or
+/// application when it is not empty).
+RunResult run_line(const std::wstring &cmdline, const RunOptions &options = {},
+                   const std::wstring &application = L"");
+
+/// Runs program with the arguments (UTF-8), each quoted so that the child's
+/// argument splitting gives it back unchanged.
+RunResult run(const std::wstring &program, const std::vector<std::string> &args,
+              const RunOptions &options = {});
+
+/// The standard Windows quoting of one argument, written independently of the
+/// product's own, for building test command lines.
+std::wstring quote_for_test(const std::wstring &arg);

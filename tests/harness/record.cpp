@@ -1,0 +1,70 @@
+#include "record.h"
+
+#include <sstream>
+
+#include "trees.h"
+
+std::string escape_record_value(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::string unescape(const std::string &text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Record> read_records(const std::wstring &path) {
+  std::vector<Record> records;
+  if (!file_exists(path))
+    return records;
+  std::istringstream in(read_file(path));
+  std::string line;
+  Record current;
+  while (std::getline(in, line)) {
+    auto space = line.find(' ');
+    std::string key = line.substr(0, space);
+    std::string value = space == std::string::npos ? "" : unescape(line.substr(space + 1));
+    if (key == "end") {
+      records.push_back(std::move(current));
+      current = Record{};
+    } else if (key == "module") {
+      current.module = value;
+    } else if (key == "cmdline") {
+      current.cmdline = value;
+    } else if (key == "arg") {
+      current.argv.push_back(value);
+    } else if (key == "warg") {
+      current.wargv.push_back(value);
+    } else if (key == "cwd") {
+      current.cwd = value;
+    } else if (key == "env") {
+      auto eq = value.find('=');
+      current.env[value.substr(0, eq)] = value.substr(eq + 1);
+    } else if (key == "unset") {
+      current.env[value] = std::nullopt;
+    }
+  }
+  return records;
+}

@@ -1,0 +1,23 @@
+// What the recording program saw: its command line, argument vectors, chosen
+// environment variables and working directory.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Record {
+  std::string module;                ///< the recorder's own path
+  std::string cmdline;               ///< GetCommandLine, raw
+  std::vector<std::string> argv;     ///< the C runtime's argument vector
+  std::vector<std::string> wargv;    ///< CommandLineToArgvW's split
+  std::map<std::string, std::optional<std::string>> env;  ///< VEK_RECORD_ENV names
+  std::string cwd;
+};
+
+/// The records in the file, oldest first; empty when the file does not exist.
+std::vector<Record> read_records(const std::wstring &path);
+
+/// Escapes a text for one line of a record file.
+std::string escape_record_value(const std::string &text);

@@ -1,0 +1,100 @@
+// A program that writes down how it was started, then exits with the status a
+// test asks for. Environment: VEK_RECORD names the file to append to,
+// VEK_RECORD_ENV the variables to write (separated by ';'), VEK_RECORD_STATUS
+// the exit status, VEK_RECORD_STDOUT and VEK_RECORD_STDERR texts to print.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string narrow(const wchar_t *wide) {
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+  std::string s(n > 0 ? n - 1 : 0, '\0');
+  if (n > 1)
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+std::string escape(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
+void line(std::string &out, const char *key, const std::string &value) {
+  out += key;
+  out += ' ';
+  out += escape(value);
+  out += '\n';
+}
+
+void recordEnvironment(std::string &out) {
+  const wchar_t *names = _wgetenv(L"VEK_RECORD_ENV");
+  if (!names)
+    return;
+  std::wstring list = names;
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(L';', start);
+    if (end == std::wstring::npos)
+      end = list.size();
+    std::wstring name = list.substr(start, end - start);
+    if (!name.empty()) {
+      // Read from the system's block: it holds exactly what the parent passed.
+      DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
+      if (size == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+        line(out, "unset", narrow(name.c_str()));
+      } else {
+        std::wstring value(size, L'\0');
+        DWORD n = GetEnvironmentVariableW(name.c_str(), value.data(), size);
+        value.resize(n);
+        line(out, "env", narrow(name.c_str()) + "=" + narrow(value.c_str()));
+      }
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  std::string out;
+  wchar_t module[32768];
+  GetModuleFileNameW(nullptr, module, 32768);
+  line(out, "module", narrow(module));
+  line(out, "cmdline", narrow(GetCommandLineW()));
+  for (int i = 0; i < argc; i++)
+    line(out, "arg", argv[i]);
+  int wargc = 0;
+  wchar_t **wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
+  for (int i = 0; i < wargc; i++)
+    line(out, "warg", narrow(wargv[i]));
+  wchar_t cwd[32768];
+  GetCurrentDirectoryW(32768, cwd);
+  line(out, "cwd", narrow(cwd));
+  recordEnvironment(out);
+  out += "end\n";
+
+  if (const wchar_t *path = _wgetenv(L"VEK_RECORD")) {
+    if (FILE *f = _wfopen(path, L"ab")) {
+      std::fwrite(out.data(), 1, out.size(), f);
+      std::fclose(f);
+    }
+  }
+  if (const char *text = std::getenv("VEK_RECORD_STDOUT"))
+    std::fputs(text, stdout);
+  if (const char *text = std::getenv("VEK_RECORD_STDERR"))
+    std::fputs(text, stderr);
+  const char *status = std::getenv("VEK_RECORD_STATUS");
+  return status ? std::atoi(status) : 0;
+}
