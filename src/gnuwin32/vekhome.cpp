@@ -35,12 +35,15 @@ char *moduleFileName() {
     char *buf = static_cast<char *>(std::malloc(size));
     if (!buf)
       return nullptr;
+    SetLastError(ERROR_SUCCESS);
     DWORD n = GetModuleFileNameA(nullptr, buf, size);
     if (n == 0) {
       std::free(buf);
       return nullptr;
     }
-    if (n < size)
+    // Wine cuts a UTF-8 name short of the size when a character does not fit,
+    // and says so only through the error code.
+    if (n < size && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
       return buf;
     std::free(buf);  // truncated: try again with twice the room
   }

@@ -56,6 +56,17 @@ TEST(InstallationHome, NonAsciiPathArrivesAsUtf8) {
   EXPECT_EQ(probeAt(home + L"\\bin\\x64\\Vek.exe", {"long", "3"}).out, narrow(home));
 }
 
+TEST(InstallationHome, NonAsciiPathOfAnyLengthIsReadWhole) {
+  // The module name grows through powers of two; let a multi-byte character
+  // fall across each boundary once.
+  std::wstring base = scratch_dir();
+  for (int pad = 0; pad < 16; pad++) {
+    std::wstring home = base + L"\\" + std::wstring(pad, L'p') + widen("ééé");
+    RunResult r = probeAt(home + L"\\bin\\x64\\Vek.exe", {"long", "3"});
+    EXPECT_EQ(r.out, narrow(home)) << pad;
+  }
+}
+
 TEST(InstallationHome, TooFewComponentsEndWithStatusOne) {
   std::wstring exe = L"C:\\vekhome_probe_top.exe";
   RunResult tooDeep = probeAt(exe, {"long", "3"});
