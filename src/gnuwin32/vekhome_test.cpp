@@ -60,8 +60,8 @@ TEST(InstallationHome, NonAsciiPathOfAnyLengthIsReadWhole) {
   // The module name grows through powers of two; let a multi-byte character
   // fall across each boundary once.
   std::wstring base = scratch_dir();
-  for (int pad = 0; pad < 16; pad++) {
-    std::wstring home = base + L"\\" + std::wstring(pad, L'p') + widen("ééé");
+  for (int pad = 0; pad < 4; pad++) {
+    std::wstring home = base + L"\\" + std::wstring(pad, L'p') + std::wstring(40, L'\u00e9');
     RunResult r = probeAt(home + L"\\bin\\x64\\Vek.exe", {"long", "3"});
     EXPECT_EQ(r.out, narrow(home)) << pad;
   }
