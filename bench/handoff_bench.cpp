@@ -1,0 +1,100 @@
+// Times process chains from inside Windows, so that the cost of entering Wine
+// from Linux does not hide them: the child alone, Vek handing off to it, and
+// the same hand-off through the command interpreter, and Vek's own start
+// (printing its home, no child). The lines alternate; each
+// runs at least 30 times. Prints each median and its ratio to the first.
+//
+//   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe> [runs]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+double secondsNow() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return double(now.QuadPart) / double(frequency.QuadPart);
+}
+
+/// Wall time of one start-and-wait of line, or a negative value on failure.
+double timeRun(const std::string &program, std::string line) {
+  static HANDLE nul = [] {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    return CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
+  }();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
+  PROCESS_INFORMATION process{};
+  double start = secondsNow();
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process))
+    return -1;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  double elapsed = secondsNow() - start;
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return status == 0 ? elapsed : -1;
+}
+
+struct Chain {
+  const char *name;
+  std::string program;
+  std::string args;
+  std::vector<double> times;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2) {
+    std::fputs("usage: handoff_bench folder [runs]\n", stderr);
+    return 2;
+  }
+  std::string dir = argv[1];
+  int runs = argc > 2 ? std::max(30, std::atoi(argv[2])) : 40;
+  const std::string args = " --vanilla \"my file.txt\" x";
+  std::vector<Chain> chains = {
+      {"child alone", dir + "\\Vekterm.exe", args, {}},
+      {"Vek hand-off", dir + "\\Vek.exe", args, {}},
+      {"through cmd", dir + "\\VekSys.exe", args, {}},
+      {"Vek alone", dir + "\\Vek.exe", " VEKHOME", {}},
+  };
+  for (auto &c : chains)  // warm the file cache
+    timeRun(c.program, "\"" + c.program + "\"" + c.args);
+  for (int i = 0; i < runs; i++)
+    for (auto &c : chains) {
+      double t = timeRun(c.program, "\"" + c.program + "\"" + c.args);
+      if (t < 0) {
+        std::fprintf(stderr, "%s failed to run\n", c.name);
+        return 1;
+      }
+      c.times.push_back(t);
+    }
+  double base = median(chains[0].times);
+  std::printf("%-14s %10s %7s   (%d runs each)\n", "chain", "median ms", "ratio", runs);
+  for (const auto &c : chains) {
+    double m = median(c.times);
+    std::printf("%-14s %10.1f %7.2f\n", c.name, m * 1000, m / base);
+  }
+  return 0;
+}
