@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "process.h"
+#include "vekcmdfn.h"
 #include "record.h"
 #include "text.h"
 #include "trees.h"
@@ -215,6 +216,14 @@ TEST(Dispatcher, HomeNotFoundIsFatal) {
   copy_file(installed(Home::Plain, L"Vek.exe"), exe);
   EXPECT_EQ(run(exe, {}).status, 1u);
   DeleteFileW(exe.c_str());
+}
+
+TEST(ControlHandler, KeepsWaitingOnCtrlCAndCtrlBreakOnly) {
+  EXPECT_TRUE(CtrlHandler(CTRL_C_EVENT));
+  EXPECT_TRUE(CtrlHandler(CTRL_BREAK_EVENT));
+  EXPECT_FALSE(CtrlHandler(CTRL_CLOSE_EVENT));
+  EXPECT_FALSE(CtrlHandler(CTRL_LOGOFF_EVENT));
+  EXPECT_FALSE(CtrlHandler(CTRL_SHUTDOWN_EVENT));
 }
 
 }  // namespace
