@@ -11,6 +11,8 @@
 #include "text.h"
 #include "trees.h"
 
+extern "C" char *vekhome_from_c(int m);
+
 namespace {
 
 std::wstring probeExe() { return test_bin() + L"\\vekhome_probe.exe"; }
@@ -92,6 +94,13 @@ TEST(FatalError, WritesTheMessageAndExitsWithTwo) {
   RunResult r = probeAt(scratch_dir() + L"\\probe.exe", {"suicide", "x"});
   EXPECT_EQ(r.status, 2u);
   EXPECT_EQ(r.err, "FATAL ERROR:x\n");
+}
+
+TEST(InstallationHome, CallableFromC) {
+  char *path = vekhome_from_c(0);
+  ASSERT_NE(path, nullptr);
+  EXPECT_NE(std::string(path).find("vekhome_test.exe"), std::string::npos);
+  freeVEKHOME(path);
 }
 
 TEST(InstallationHome, FreeFunctionsAcceptNull) {
