@@ -54,6 +54,7 @@ void recordEnvironment(std::string &out) {
     std::wstring name = list.substr(start, end - start);
     if (!name.empty()) {
       // Read from the system's block: it holds exactly what the parent passed.
+      SetLastError(0);  // an empty value also gives 0: only the error tells them apart
       DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
       if (size == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         line(out, "unset", narrow(name.c_str()));
