@@ -14,7 +14,15 @@
 #include "trees.h"
 #include "userdir.h"
 
+extern "C" char *vekuser_from_c(void);
+
 namespace {
+
+TEST(UserHome, CallableFromC) {
+  char *dir = vekuser_from_c();  // HOME or the Documents folder of this process
+  ASSERT_NE(dir, nullptr);
+  freeVekUser(dir);
+}
 
 using Source = std::function<std::optional<std::string>()>;
 

@@ -14,7 +14,18 @@
 #include "text.h"
 #include "trees.h"
 
+extern "C" int vekenviron_from_c(const char *file);
+
 namespace {
+
+TEST(EnvironmentFile, CallableFromC) {
+  EXPECT_EQ(vekenviron_from_c(nullptr), 0);
+  std::wstring file = scratch_dir() + L"\\c.env";
+  write_file(file, "VEK_FROM_C=yes\n");
+  EXPECT_EQ(vekenviron_from_c(narrow(file).c_str()), 1);
+  ASSERT_NE(std::getenv("VEK_FROM_C"), nullptr);
+  EXPECT_STREQ(std::getenv("VEK_FROM_C"), "yes");
+}
 
 using Env = std::vector<std::pair<std::wstring, std::optional<std::wstring>>>;
 

@@ -12,7 +12,7 @@
 #include "batch_options.h"
 #include "cmdline.h"
 #include "commands.h"
-#include "release.h"
+#include "vekversion.h"
 #include "runcmd.h"
 #include "vekhome.h"
 
@@ -38,9 +38,9 @@ void printHelp(const char *name) {
 }
 
 void printVersion(const char *name) {
-  std::fprintf(stderr, "%s BATCH of Vek %s.%s %s (%s-%s-%s r%d)\n%s\n", name, kVersionMajor,
-               kVersionMinor, kVersionStatus, kReleaseYear, kReleaseMonth, kReleaseDay,
-               kRevision, "Runs a Vek script without interaction, output and errors to one file.");
+  std::fprintf(stderr, "%s BATCH of Vek %s.%s %s (%s-%s-%s r%d)\n%s\n", name, kVekMajor,
+               kVekMinor, kVekStatus, kVekYear, kVekMonth, kVekDay,
+               kVekRevision, "Runs a Vek script without interaction, output and errors to one file.");
 }
 
 /// Starts line with standard output and error in out and returns its exit code;

@@ -9,7 +9,7 @@
 
 #include "Vekenviron.h"
 #include "commands.h"
-#include "release.h"
+#include "vekversion.h"
 #include "shext.h"
 #include "vekhome.h"
 
@@ -80,7 +80,7 @@ void set_home_environment(const char *home) {
 
 int set_command_environment(const char *home) {
   char *version = allocateOrDie(kVersionEntrySize);
-  std::snprintf(version, kVersionEntrySize, "VEK_VERSION=%s.%s", kVersionMajor, kVersionMinor);
+  std::snprintf(version, kVersionEntrySize, "VEK_VERSION=%s.%s", kVekMajor, kVekMinor);
   putHeapEntry(version);
   putenv(const_cast<char *>("VEK_CMD=Vek CMD"));
   if (int status = setPath(home))
