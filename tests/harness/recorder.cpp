@@ -1,7 +1,10 @@
 // A program that writes down how it was started, then exits with the status a
 // test asks for. Environment: VEK_RECORD names the file to append to,
 // VEK_RECORD_ENV the variables to write (separated by ';'), VEK_RECORD_STATUS
-// the exit status, VEK_RECORD_STDOUT and VEK_RECORD_STDERR texts to print.
+// the exit status, VEK_RECORD_STDOUT and VEK_RECORD_STDERR texts to print,
+// VEK_RECORD_ALTERNATE=n to write n numbered lines to standard output and
+// standard error in turn ("stdout line 1", "stderr line 2", ...), each flushed
+// at once so that their order is the order written.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -51,6 +54,7 @@ void recordEnvironment(std::string &out) {
     std::wstring name = list.substr(start, end - start);
     if (!name.empty()) {
       // Read from the system's block: it holds exactly what the parent passed.
+      SetLastError(0);  // an empty value also gives 0: only the error tells them apart
       DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
       if (size == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
         line(out, "unset", narrow(name.c_str()));
@@ -62,6 +66,14 @@ void recordEnvironment(std::string &out) {
       }
     }
     start = end + 1;
+  }
+}
+
+void writeAlternately(int lines) {
+  for (int i = 1; i <= lines; i++) {
+    FILE *stream = i % 2 ? stdout : stderr;
+    std::fprintf(stream, "%s line %d\n", i % 2 ? "stdout" : "stderr", i);
+    std::fflush(stream);
   }
 }
 
@@ -95,6 +107,8 @@ int main(int argc, char **argv) {
     std::fputs(text, stdout);
   if (const char *text = std::getenv("VEK_RECORD_STDERR"))
     std::fputs(text, stderr);
+  if (const char *count = std::getenv("VEK_RECORD_ALTERNATE"))
+    writeAlternately(std::atoi(count));
   const char *status = std::getenv("VEK_RECORD_STATUS");
   return status ? std::atoi(status) : 0;
 }

@@ -1,0 +1,129 @@
+// process_Vekenviron on generated environment files of 1,000 and 10,000
+// assignments with expansions, each read in a fresh child process so that
+// every run starts from the same environment. A third file of 10,000 lines
+// that all assign one variable separates the reader's own cost from the
+// runtime's environment update, whose cost grows with the number of variables,
+// and one without expansions the lookups' cost from the update's.
+//   Vekenviron_bench [repetitions]
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Vekenviron.h"
+
+namespace {
+
+std::string generate(int lines, bool distinct, bool expansions) {
+  std::string text = "# generated for the benchmark\n";
+  for (int i = 0; i < lines; i++) {
+    std::string name = distinct ? "BENCH_VAR_" + std::to_string(i) : "BENCH_VAR";
+    std::string n = std::to_string(i);
+    if (expansions)
+      text += name + "='${BENCH_BASE}/lib/pkg" + n + ":${BENCH_UNSET_" +
+              std::to_string(i % 97) + ":-fallback}:${BENCH_BASE-none}'\n";
+    else
+      text += name + "='C:\\Vek\\base/lib/pkg" + n + ":fallback:C:\\Vek\\base'\n";
+  }
+  return text;
+}
+
+/// Child: reads file, prints the seconds it took.
+int child(const char *file) {
+  putenv(const_cast<char *>("BENCH_BASE=C:\\Vek\\base"));
+  auto start = std::chrono::steady_clock::now();
+  process_Vekenviron(file);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("%.6f\n", took.count());
+  return 0;
+}
+
+/// Runs this program as a child on file and returns the seconds it reports.
+double timeInChild(const std::string &file) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE read, write;
+  CreatePipe(&read, &write, &inherit, 0);
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = write;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  std::string line = "\"" + std::string(self) + "\" --child \"" + file + "\"";
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return -1;
+  CloseHandle(write);
+  std::string out;
+  char buf[256];
+  DWORD n = 0;
+  while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0)
+    out.append(buf, n);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  CloseHandle(read);
+  return std::atof(out.c_str());
+}
+
+double median(const std::string &file, int repetitions) {
+  std::vector<double> times;
+  for (int i = 0; i < repetitions; i++)
+    times.push_back(timeInChild(file));
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+std::string writeFile(const char *name, const std::string &text) {
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  std::string path = std::string(dir) + name;
+  FILE *f = std::fopen(path.c_str(), "wb");
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--child") == 0)
+    return child(argv[2]);
+  int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  struct Run {
+    const char *label;
+    int lines;
+    bool distinct;
+    bool expansions;
+    double seconds = 0;
+  } runs[] = {{"1000 assignments", 1000, true, true},
+              {"10000 assignments", 10000, true, true},
+              {"10000 assignments, one variable", 10000, false, true},
+              {"10000 assignments, no expansions", 10000, true, false}};
+  for (auto &r : runs) {
+    std::string file = writeFile(("vek_bench_" + std::to_string(r.lines) +
+                                  (r.distinct ? "" : "_one") + (r.expansions ? "" : "_plain") +
+                                  ".env").c_str(),
+                                 generate(r.lines, r.distinct, r.expansions));
+    r.seconds = median(file, repetitions);
+    std::printf("process_Vekenviron, %-32s %9.2f ms  %10.0f lines/s\n", r.label,
+                r.seconds * 1000, r.lines / r.seconds);
+    DeleteFileA(file.c_str());
+  }
+  std::printf("ratio of times, 10000 to 1000 assignments: %.1f (linear: 10)\n",
+              runs[1].seconds / runs[0].seconds);
+  std::printf("ratio of times, 10000 one-variable lines to 1000 assignments: %.1f\n",
+              runs[2].seconds / runs[0].seconds);
+  std::printf("ratio of times, 10000 without expansions to 1000 assignments: %.1f\n",
+              runs[3].seconds / runs[0].seconds);
+  return 0;
+}

@@ -1,0 +1,12 @@
+// Batch mode: "BATCH [options] infile [outfile]" runs a script through Vekterm
+// with standard output and standard error in one file.
+#ifndef VEK_FRONT_ENDS_BATCH_H
+#define VEK_FRONT_ENDS_BATCH_H
+
+/// Runs batch mode for argv[cmdarg] = "BATCH" and returns the child's exit code
+/// or the failure's status (2 for an output file that cannot be opened, 3 when
+/// Vekterm.exe cannot be started). Takes over home and releases it. The
+/// dispatcher's own messages keep going to its original standard error.
+int run_batch(int cmdarg, int argc, char **argv, const char *name, char *home);
+
+#endif

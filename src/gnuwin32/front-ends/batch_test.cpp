@@ -1,0 +1,184 @@
+// Batch mode as users run it. Vekterm is the recorder here, which can write to
+// both of its streams in turn, so that these tests hold for the real one too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_tree.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+Args tail(const Record &r) { return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end()); }
+
+std::string withoutCarriageReturns(std::string s) {
+  std::erase(s, '\r');
+  return s;
+}
+
+RunResult batch(const CommandTree &tree, const Args &args, const EnvChanges &changes = {}) {
+  Args all{"CMD", "BATCH"};
+  all.insert(all.end(), args.begin(), args.end());
+  RunOptions options = tree.options(changes);
+  options.cwd = tree.root;
+  return run(tree.program(L"Vek.exe"), all, options);
+}
+
+TEST(Batch, BothStreamsLandInTheOutputFileInOrder) {
+  CommandTree tree;
+  std::string script = narrow(tree.root + L"\\script.Vek");
+  write_file(widen(script), "show hi\n");
+  RunResult r = batch(tree, {script}, {{L"VEK_RECORD_ALTERNATE", L"6"}, {L"VEK_RECORD_STATUS", L"300"}});
+  EXPECT_EQ(r.status, 300u);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(withoutCarriageReturns(read_file(tree.root + L"\\script.Vekout")),
+            "stdout line 1\nstderr line 2\nstdout line 3\nstderr line 4\nstdout line 5\n"
+            "stderr line 6\n");
+  Record rec = tree.only();
+  EXPECT_EQ(rec.cmdline,
+            "\"" + tree.h + "/bin/x64/Vekterm.exe\" -f \"" + script + "\" --restore --save");
+  EXPECT_EQ(tail(rec), (Args{"-f", script, "--restore", "--save"}));
+  EXPECT_EQ(rec.env["VEK_BATCH"], "1234");
+}
+
+// Only VEK_HOME and the command environment file: the rest stays the parent's.
+TEST(Batch, ChildSeesOnlyTheHomeEnvironment) {
+  CommandTree tree;
+  ASSERT_EQ(batch(tree, {"s.Vek"}, {{L"VEK_VERSION", L"1.0"}}).status, 0u);
+  Record rec = tree.only();
+  EXPECT_EQ(rec.env["VEK_HOME"]->find('\\'), std::string::npos);
+  EXPECT_EQ(rec.env["MAKE"], "make");
+  EXPECT_EQ(rec.env["VEK_VERSION"], "1.0");
+  EXPECT_EQ(rec.env["PATH"], narrow(tree.tools + L";" + tree.oldPath));
+  EXPECT_EQ(rec.env["VEK_CMD"], std::nullopt);
+  EXPECT_EQ(rec.env["BINDIR"], std::nullopt);
+}
+
+struct NameCase {
+  Args args;
+  const char *infile;
+  const wchar_t *output;
+  Args childOptions;  ///< after "--restore --save"
+  bool timing = true;
+};
+
+TEST(Batch, OptionsAndOutputNames) {
+  CommandTree tree;
+  const NameCase cases[] = {
+      {{"script.Vek"}, "script.Vek", L"script.Vekout", {}},
+      {{"script"}, "script", L"script.Vekout", {}},
+      {{"script.vek"}, "script.vek", L"script.vek.Vekout", {}},
+      {{"--vanilla", "--no-timing", "script.Vek", "out.txt"}, "script.Vek", L"out.txt",
+       {"--vanilla"}, false},
+      {{"--", "-odd.Vek"}, "-odd.Vek", L"-odd.Vekout", {}},
+      {{"script.Vek", "--help"}, "script.Vek", L"--help", {}},
+      {{"-", "--x y", "s.Vek"}, "s.Vek", L"s.Vekout", {"-", "--x", "y"}},
+  };
+  for (const auto &c : cases) {
+    remove_tree(tree.record);
+    std::wstring output = tree.root + L"\\" + c.output;
+    remove_tree(output);
+    RunResult r = batch(tree, c.args);
+    EXPECT_EQ(r.status, 0u) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_TRUE(file_exists(output)) << c.args[0];
+    Record rec = tree.only();
+    Args got = tail(rec);
+    ASSERT_GE(got.size(), 4u) << c.args[0];
+    EXPECT_EQ(Args(got.begin(), got.begin() + 4), (Args{"-f", c.infile, "--restore", "--save"}))
+        << c.args[0];
+    EXPECT_EQ(Args(got.begin() + 4, got.end()), c.childOptions) << c.args[0];
+    EXPECT_EQ(rec.env["VEK_BATCH"], c.timing ? std::optional<std::string>("1234") : std::nullopt)
+        << c.args[0];
+  }
+}
+
+TEST(Batch, OptionsFromTheEnvironmentComeFirst) {
+  CommandTree tree;
+  ASSERT_EQ(batch(tree, {"--vanilla", "s.Vek"}, {{L"VEK_BATCH_OPTIONS", L"--a  --b"}}).status, 0u);
+  EXPECT_EQ(tail(tree.only()), (Args{"-f", "s.Vek", "--restore", "--save", "--a", "--b", "--vanilla"}));
+}
+
+TEST(Batch, FailuresAndTheirStatuses) {
+  CommandTree tree;
+  struct Case {
+    const char *what;
+    Args args;
+    EnvChanges env;
+    unsigned long status;
+    const char *err;
+  };
+  const Case cases[] = {
+      {"no input", {"--no-timing"}, {}, 1, "no input file\n"},
+      {"missing directory", {"s.Vek", "missing\\out.txt"}, {}, 2, "unable to open output file\n"},
+      {"options from the environment", {"s.Vek"}, {{L"VEK_BATCH_OPTIONS", std::wstring(9999, L'e')}}, 27,
+       "command line too long\n"},
+      {"the whole line", {"s.Vek"}, {{L"VEK_BATCH_OPTIONS", std::wstring(9998, L'e')}}, 27,
+       "command line too long\n"},
+      {"an option", {std::string(9900, '-'), "-x", "s.Vek"}, {}, 27, "command line too long\n"},
+      {"line with options", {"-" + std::string(9899, 'o'), "s.Vek"}, {}, 27,
+       "command line too long\n"},
+  };
+  for (const auto &c : cases) {
+    remove_tree(tree.root + L"\\s.Vekout");
+    RunResult r = batch(tree, c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout")) << c.what;
+  }
+  EXPECT_TRUE(tree.records().empty());
+}
+
+// The dispatcher's own message goes to its original standard error, not into
+// the output file, which exists, empty.
+TEST(Batch, VektermThatCannotStart) {
+  CommandTree tree;
+  remove_tree(tree.program(L"Vekterm.exe"));
+  RunResult r = batch(tree, {"s.Vek"});
+  EXPECT_EQ(r.status, 3u);
+  EXPECT_EQ(r.err, "unable to run Vekterm.exe\n");
+  ASSERT_TRUE(file_exists(tree.root + L"\\s.Vekout"));
+  EXPECT_EQ(read_file(tree.root + L"\\s.Vekout"), "");
+}
+
+std::string help(const std::string &name) {
+  return "Usage: " + name +
+         " BATCH [options] infile [outfile]\n\n"
+         "Run Vek non-interactively with input from infile and place output (stdout\n"
+         "and stderr) to another file.  If not given, the name of the output file\n"
+         "is the one of the input file, with a possible '.Vek' extension stripped,\n"
+         "and '.Vekout' appended.\n\n"
+         "Options:\n  -h, --help\t\tprint short help message and exit\n"
+         "  -v, --version\t\tprint version info and exit\n"
+         "  --no-timing\t\tdo not report the timings\n"
+         "  --\t\t\tend processing of options\n\n"
+         "Further arguments starting with a '-' are considered as options as long\n"
+         "as '--' was not encountered, and are passed on to the Vek process, which\n"
+         "by default is started with '--restore --save'.\n\n"
+         "Report bugs at <https://bugs.vek-project.org>.\n";
+}
+
+TEST(Batch, HelpAndVersion) {
+  CommandTree tree;
+  RunResult h = batch(tree, {"--vanilla", "-h"});
+  EXPECT_EQ(h.status, 0u);
+  EXPECT_EQ(h.err, help("Vek CMD"));
+  RunOptions o = tree.options();
+  RunResult viaVekcmd = run(tree.program(L"Vekcmd.exe"), {"BATCH", "--help"}, o);
+  EXPECT_EQ(viaVekcmd.err, help("Vekcmd"));
+  for (const char *option : {"-v", "--version"}) {
+    RunResult v = batch(tree, {option, "s.Vek"});
+    EXPECT_EQ(v.status, 0u);
+    for (const char *part : {"4.6.0", "Under development (unstable)", "2026-02-14", "r89420"})
+      EXPECT_NE(v.err.find(part), std::string::npos) << part << " in " << v.err;
+  }
+  EXPECT_TRUE(tree.records().empty());
+  EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout"));
+}
+
+}  // namespace

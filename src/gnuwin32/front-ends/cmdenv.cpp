@@ -1,0 +1,98 @@
+#include "cmdenv.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "Vekenviron.h"
+#include "commands.h"
+#include "vekversion.h"
+#include "shext.h"
+#include "vekhome.h"
+
+namespace {
+
+constexpr char kEnvironFile[] = "/etc/Vekcmd_environ";
+constexpr std::size_t kVersionEntrySize = 25;
+constexpr std::size_t kArchEntrySize = 30;
+constexpr char kArchName[] = "x64";
+
+char *allocateOrDie(std::size_t size) {
+  char *p = static_cast<char *>(std::malloc(size));
+  if (!p)
+    Vek_Suicide(const_cast<char *>("Allocation error"));
+  return p;
+}
+
+void putHeapEntry(char *entry) { putenv(entry); }  // the environment keeps it
+
+int setPath(const char *home) {
+  const char *old = std::getenv("PATH");
+  if (!old)
+    old = "";  // no PATH at all: the new one ends after the semicolon
+  int length = std::snprintf(nullptr, 0, "PATH=%s\\%s;%s", home, kArchDir, old);
+  char *entry = length < 0 ? nullptr : static_cast<char *>(std::malloc(length + 1));
+  if (!entry) {
+    std::fputs("PATH too long\n", stderr);
+    return kPathTooLong;
+  }
+  std::snprintf(entry, length + 1, "PATH=%s\\%s;%s", home, kArchDir, old);
+  putHeapEntry(entry);
+  return 0;
+}
+
+/// The first of TMPDIR, TEMP, TMP that names a directory, else the user directory.
+void setTemporaryDirectory(char *user) {
+  if (isDir(std::getenv("TMPDIR")))
+    return;
+  for (const char *name : {"TEMP", "TMP"}) {
+    char *dir = std::getenv(name);
+    if (isDir(dir)) {
+      Vek_putenv_path_cpy(const_cast<char *>("TMPDIR"), dir, 0);
+      return;
+    }
+  }
+  Vek_putenv_path_cpy(const_cast<char *>("TMPDIR"), user, 0);
+}
+
+}  // namespace
+
+int isDir(char *path) {
+  if (!path || !*path)
+    return 0;
+  struct stat info;
+  if (stat(path, &info) != 0)
+    return 0;
+  return (info.st_mode & S_IFDIR) != 0;
+}
+
+void set_home_environment(const char *home) {
+  Vek_putenv_path_cpy(const_cast<char *>("VEK_HOME"), const_cast<char *>(home), 1);
+  std::size_t size = std::strlen(home) + sizeof kEnvironFile;
+  char *file = allocateOrDie(size);
+  std::snprintf(file, size, "%s%s", home, kEnvironFile);
+  process_Vekenviron(file);
+  std::free(file);
+}
+
+int set_command_environment(const char *home) {
+  char *version = allocateOrDie(kVersionEntrySize);
+  std::snprintf(version, kVersionEntrySize, "VEK_VERSION=%s.%s", kVekMajor, kVekMinor);
+  putHeapEntry(version);
+  putenv(const_cast<char *>("VEK_CMD=Vek CMD"));
+  if (int status = setPath(home))
+    return status;
+  char *arch = allocateOrDie(kArchEntrySize);
+  std::snprintf(arch, kArchEntrySize, "VEK_ARCH=/%s", kArchName);
+  putHeapEntry(arch);
+  Vek_putenv_path_cpy(const_cast<char *>("BINDIR"), const_cast<char *>(kArchDir), 0);
+  char *user = getVekUser();
+  setTemporaryDirectory(user);
+  if (!std::getenv("HOME"))
+    Vek_putenv_path_cpy(const_cast<char *>("HOME"), user, 0);
+  freeVekUser(user);
+  return 0;
+}

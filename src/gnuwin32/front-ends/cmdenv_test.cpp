@@ -1,0 +1,138 @@
+// The environment that a command's child sees.
+#include "cmdenv.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_tree.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+std::string slashed(std::string s) {
+  for (char &c : s)
+    if (c == '\\')
+      c = '/';
+  return s;
+}
+
+Record runInstall(const CommandTree &tree, const EnvChanges &changes = {}) {
+  remove_tree(tree.record);
+  RunResult r = tree.vek({"CMD", "INSTALL", "p"}, changes);
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(r.err, "");
+  return tree.only();
+}
+
+TEST(CommandEnvironment, WhatEveryCommandSets) {
+  CommandTree tree;
+  Record rec = runInstall(tree, {{L"VEK_VERSION", L"1.0"}, {L"VEK_CMD", L"x"},
+                                 {L"BINDIR", L"y"}, {L"VEK_ARCH", L"/i386"}});
+  EXPECT_EQ(rec.env["VEK_HOME"], slashed(tree.h));
+  EXPECT_EQ(rec.env["VEK_VERSION"], "4.6.0");
+  EXPECT_EQ(rec.env["VEK_CMD"], "Vek CMD");
+  EXPECT_EQ(rec.env["VEK_ARCH"], "/x64");
+  EXPECT_EQ(rec.env["BINDIR"], "bin/x64");
+  EXPECT_EQ(rec.env["PATH"], tree.h + "\\bin/x64;" + narrow(tree.tools + L";" + tree.oldPath));
+  EXPECT_EQ(rec.env["HOME"], narrow(tree.user));
+  // The installation's own command environment file.
+  EXPECT_EQ(rec.env["MAKE"], "make");
+  EXPECT_EQ(rec.env["TAR"], "tar");
+  EXPECT_EQ(rec.env["VEK_SHARE_DIR"], slashed(tree.h) + "/share");
+
+  remove_tree(tree.record);
+  ASSERT_EQ(tree.vekcmd({"make"}).status, 0u);
+  EXPECT_EQ(tree.only().env["VEK_CMD"], "Vek CMD");
+}
+
+TEST(CommandEnvironment, DefaultFileKeepsTheUsersPrograms) {
+  CommandTree tree;
+  Record rec = runInstall(tree, {{L"MAKE", L"C:\\tools\\gmake.exe"}});
+  EXPECT_EQ(rec.env["MAKE"], "C:\\tools\\gmake.exe");
+}
+
+TEST(CommandEnvironment, FileValuesPathAndVersion) {
+  CommandTree tree;
+  write_file(tree.home + L"\\etc\\Vekcmd_environ",
+             "PATH='C:\\extra;${PATH}'\nVEK_VERSION=9.9\nX=${VEK_HOME}/x\n");
+  Record rec = runInstall(tree);
+  EXPECT_EQ(rec.env["PATH"],
+            tree.h + "\\bin/x64;C:\\extra;" + narrow(tree.tools + L";" + tree.oldPath));
+  EXPECT_EQ(rec.env["VEK_VERSION"], "4.6.0");
+  EXPECT_EQ(rec.env["X"], slashed(tree.h) + "/x");
+}
+
+TEST(CommandEnvironment, WithoutPathTheNewOneEndsAfterTheSemicolon) {
+  CommandTree tree;
+  EXPECT_EQ(runInstall(tree, {{L"PATH", std::nullopt}}).env["PATH"], tree.h + "\\bin/x64;");
+}
+
+TEST(CommandEnvironment, HomeWithABlankInShortAndNonAsciiInLongForm) {
+  for (const char *name : {"Vek Home", "Vëk-Jürgen"}) {
+    CommandTree tree(widen(name));
+    ASSERT_EQ(tree.h.find(' '), std::string::npos);
+    Record rec = runInstall(tree);
+    EXPECT_EQ(rec.env["VEK_HOME"], slashed(tree.h)) << name;
+    EXPECT_EQ(rec.env["PATH"]->rfind(tree.h + "\\bin/x64;", 0), 0u) << name;
+    EXPECT_EQ(rec.env["VEK_SHARE_DIR"], slashed(tree.h) + "/share") << name;
+  }
+}
+
+struct TempCase {
+  const char *what;
+  EnvChanges env;
+  std::wstring expected;
+};
+
+TEST(CommandEnvironment, TemporaryDirectory) {
+  CommandTree tree;
+  std::wstring kept = tree.root + L"\\tmp dir";
+  std::wstring temp = tree.root + L"\\temp";
+  std::wstring tmp = tree.root + widen("\\tmp ü");
+  std::wstring file = tree.root + L"\\a file";
+  for (const auto &dir : {kept, temp, tmp})
+    make_dirs(dir);
+  write_file(file, "x");
+  std::wstring missing = tree.root + L"\\missing";
+  std::wstring keptMixed = tree.root + L"/tmp dir";
+  const TempCase cases[] = {
+      {"kept as written", {{L"TMPDIR", keptMixed}, {L"TEMP", temp}}, keptMixed},
+      {"empty", {{L"TMPDIR", L""}, {L"TEMP", temp}}, temp},
+      {"a file", {{L"TMPDIR", file}, {L"TEMP", temp}}, temp},
+      {"missing", {{L"TMPDIR", missing}, {L"TEMP", missing}, {L"TMP", tmp}}, tmp},
+      {"TEMP unset", {{L"TMPDIR", std::nullopt}, {L"TEMP", std::nullopt}, {L"TMP", tmp}}, tmp},
+      {"none usable",
+       {{L"TMPDIR", std::nullopt}, {L"TEMP", L""}, {L"TMP", file},
+        {L"VEK_USER", missing + L"\\\\"}},
+       missing},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(runInstall(tree, c.env).env["TMPDIR"], narrow(c.expected)) << c.what;
+}
+
+TEST(CommandEnvironment, HomeKeptOrSetToTheUserDirectory) {
+  CommandTree tree;
+  EXPECT_EQ(runInstall(tree, {{L"HOME", L""}}).env["HOME"], "");
+  EXPECT_EQ(runInstall(tree, {{L"HOME", std::nullopt}, {L"VEK_USER", L"D:\\u\\"}}).env["HOME"],
+            "D:\\u");
+  EXPECT_EQ(runInstall(tree, {{L"HOME", L"D:/h/"}, {L"VEK_USER", L"D:\\u"}}).env["HOME"],
+            "D:/h/");
+}
+
+TEST(IsDir, ExistingDirectoriesOnly) {
+  std::wstring dir = scratch_dir(widen("\\dïr"));
+  write_file(dir + L"\\f", "x");
+  std::string d = narrow(dir);
+  EXPECT_TRUE(isDir(d.data()));
+  std::string f = d + "\\f";
+  EXPECT_FALSE(isDir(f.data()));
+  std::string m = d + "\\missing";
+  EXPECT_FALSE(isDir(m.data()));
+  char empty[] = "";
+  EXPECT_FALSE(isDir(empty));
+  EXPECT_FALSE(isDir(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// What each command's child receives: its program, raw command line and
+// argument vector, seen by recorders in a copy of an installed tree.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_tree.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+/// Replaces each "H" standing alone before "/" with the home.
+std::string withHome(std::string text, const std::string &h) {
+  for (std::size_t at = 0; (at = text.find("H/", at)) != std::string::npos; at += h.size())
+    text.replace(at, 1, h);
+  return text;
+}
+
+Args tail(const Record &r) { return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end()); }
+
+struct EngineCase {
+  const char *word;
+  Args args;
+  const char *cmdline;  ///< what the engine front-end is started with, H the home
+};
+
+// The line run is the template and its arguments with the outer quotes that
+// only the command interpreter would take off.
+const EngineCase kEngineCommands[] = {
+    {"INSTALL", {"--no-test-load", "mypkg_1.0.tar.gz"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.install_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
+     "--no-restore --no-echo --args nextArg\"--no-test-load\"nextArg\"mypkg_1.0.tar.gz\""},
+    {"REMOVE", {"mypkg"},
+     "\"H/bin/x64/Vekterm.exe\" -f \"H/share/Vek/REMOVE.Vek\" VEK_DEFAULT_PACKAGES=NULL "
+     "--no-restore --no-echo --args \"mypkg\""},
+    {"Vekd2txt", {"a.Vekd"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekdconv() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
+     "--vanilla --no-echo --args nextArg-tnextArgtxtnextArg\"a.Vekd\""},
+    {"build", {"p"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.build_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
+     "--no-restore --no-echo --args nextArg\"p\""},
+    {"check", {"p", "q"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.check_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
+     "--no-restore --no-echo --args nextArg\"p\"nextArg\"q\""},
+    {"Vekprof", {"p"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekprof() VEK_DEFAULT_PACKAGES=utils LC_COLLATE=C "
+     "--vanilla --no-echo --args nextArg\"p\""},
+    {"SHLIB", {"a.c", "b.c"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.SHLIB() VEK_DEFAULT_PACKAGES=NULL --no-restore "
+     "--no-echo --no-site-file --no-init-file --args \"a.c\" \"b.c\""},
+    {"Vekdiff", {"a", "b"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekdiff() VEK_DEFAULT_PACKAGES=NULL --vanilla "
+     "--no-echo --args nextArg\"a\"nextArg\"b\""},
+    {"Vekdconv", {"-t", "html"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekdconv() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
+     "--vanilla --no-echo --args nextArg\"-t\"nextArg\"html\""},
+    {"Vekd2pdf", {"p"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::..Vekd2pdf() VEK_DEFAULT_PACKAGES= LC_ALL=C "
+     "--vanilla --no-echo --args nextArg\"p\""},
+    {"Xanweave", {"v.Vnw"},
+     "\"H/bin/x64/Vekterm.exe\" --no-restore --no-echo -e utils:::.Xanweave() --args "
+     "nextArg\"v.Vnw\""},
+    {"Xantangle", {"v.Vnw"},
+     "\"H/bin/x64/Vekterm.exe\" --vanilla --no-echo -e utils:::.Xantangle() --args "
+     "nextArg\"v.Vnw\""},
+    {"INSTALL", {"--help"},
+     "\"H/bin/x64/Vekterm.exe\" -e tools:::.install_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
+     "--no-restore --no-echo --args nextArg\"--help\""},
+};
+
+TEST(Commands, EngineCommandsStartVektermWithTheirTemplate) {
+  CommandTree tree;
+  for (const auto &c : kEngineCommands) {
+    remove_tree(tree.record);
+    Args args{"CMD", c.word};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = tree.vek(args, {{L"VEK_RECORD_STATUS", L"7"}});
+    EXPECT_EQ(r.status, 7u) << c.word;
+    EXPECT_EQ(r.err, "") << c.word;
+    Record rec = tree.only();
+    EXPECT_EQ(rec.module, narrow(tree.program(L"Vekterm.exe"))) << c.word;
+    EXPECT_EQ(rec.cmdline, withHome(c.cmdline, tree.h)) << c.word;
+  }
+}
+
+TEST(Commands, VekcmdRunsTheSameLines) {
+  CommandTree tree;
+  RunResult r = tree.vekcmd({"REMOVE", "mypkg"});
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(tree.only().cmdline, withHome(kEngineCommands[1].cmdline, tree.h));
+  EXPECT_TRUE(file_exists(tree.home + L"\\share\\Vek\\REMOVE.Vek"));
+}
+
+// The separator nextArg joins every argument into the one after --args; with
+// " " each arrives on its own. Either way nothing is changed on the way.
+TEST(Commands, ArgumentsArriveUnchanged) {
+  CommandTree tree;
+  const Args tricky = {"a b", "say \"hi\"", "x&y", "%PATH%", "C:\\dir\\", "", "a\\\\\"b", "ü|<>^"};
+  Args args{"CMD", "INSTALL"};
+  args.insert(args.end(), tricky.begin(), tricky.end());
+  ASSERT_EQ(tree.vek(args).status, 0u);
+  std::string joined;
+  for (const auto &a : tricky)
+    joined += "nextArg" + a;
+  Record install = tree.only();
+  ASSERT_FALSE(install.argv.empty());
+  EXPECT_EQ(install.argv.back(), joined);
+  EXPECT_EQ(install.wargv.back(), joined);
+
+  for (const char *word : {"REMOVE", "make"}) {
+    remove_tree(tree.record);
+    args = {"CMD", word};
+    args.insert(args.end(), tricky.begin(), tricky.end());
+    ASSERT_EQ(tree.vek(args).status, 0u) << word;
+    Record rec = tree.only();
+    Args got = tail(rec);
+    ASSERT_GE(got.size(), tricky.size()) << word;
+    EXPECT_EQ(Args(got.end() - tricky.size(), got.end()), tricky) << word;
+  }
+}
+
+struct NamedCase {
+  Args args;             ///< after "CMD"
+  const wchar_t *tool;   ///< the recorder that runs
+  const char *cmdline;   ///< H the home
+};
+
+const NamedCase kNamedCommands[] = {
+    {{"make", "-j4"}, L"make.exe", "make \"-j4\""},
+    {{"tool.sh", "x"}, L"sh.exe", "sh tool.sh \"x\""},
+    {{"script.pl", "y", "z"}, L"perl.exe", "perl script.pl \"y\" \"z\""},
+    {{"texify", "doc.tex"}, L"texify.exe",
+     "texify.exe -I \"H/share/texmf/tex/latex\" -I \"H/share/texmf/bibtex/bst\" \"doc.tex\""},
+    {{"config", "CC"}, L"sh.exe", "sh \"H/bin/config.sh\" \"CC\""},
+    {{"install", "pkg"}, L"install.exe", "install \"pkg\""},  // not INSTALL
+    {{"VEKHOME"}, L"VEKHOME.exe", "VEKHOME"},  // an ordinary word after CMD
+    {{"sh", "x"}, L"sh.exe", "sh \"x\""},      // too short for a suffix
+    {{"make"}, L"make.exe", "make"},
+};
+
+TEST(Commands, OutsideProgramsAreFoundOnThePath) {
+  CommandTree tree;
+  for (const auto &c : kNamedCommands) {
+    remove_tree(tree.record);
+    Args args{"CMD"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = tree.vek(args, {{L"VEK_RECORD_STATUS", L"300"}});
+    EXPECT_EQ(r.status, 300u) << c.args[0];
+    Record rec = tree.only();
+    EXPECT_EQ(rec.module, narrow(tree.tools + L"\\" + c.tool)) << c.args[0];
+    EXPECT_EQ(rec.cmdline, withHome(c.cmdline, tree.h)) << c.args[0];
+  }
+}
+
+TEST(Commands, OpenStartsTheInstallationsOpener) {
+  CommandTree tree;
+  ASSERT_EQ(tree.vek({"CMD", "open", "my file.txt"}).status, 0u);
+  Record rec = tree.only();
+  EXPECT_EQ(rec.module, narrow(tree.program(L"open.exe")));
+  EXPECT_EQ(tail(rec), Args{"my file.txt"});
+}
+
+// Without arguments the line still closes its quotes, so that the program and
+// the template's own arguments arrive as written.
+TEST(Commands, CommandsWithoutArguments) {
+  CommandTree tree;
+  ASSERT_EQ(tree.vek({"CMD", "check"}).status, 0u);
+  EXPECT_EQ(tail(tree.only()), (Args{"-e", "tools:::.check_packages()", "VEK_DEFAULT_PACKAGES=",
+                                     "LC_COLLATE=C", "--no-restore", "--no-echo", "--args"}));
+  remove_tree(tree.record);
+  ASSERT_EQ(tree.vek({"CMD", "REMOVE"}).status, 0u);
+  EXPECT_EQ(tail(tree.only()),
+            (Args{"-f", tree.h + "/share/Vek/REMOVE.Vek", "VEK_DEFAULT_PACKAGES=NULL",
+                  "--no-restore", "--no-echo", "--args"}));
+  remove_tree(tree.record);
+  ASSERT_EQ(tree.vek({"CMD", "open"}).status, 0u);
+  EXPECT_EQ(tail(tree.only()), Args{});
+  remove_tree(tree.record);
+  ASSERT_EQ(tree.vek({"CMD", "config"}).status, 0u);
+  EXPECT_EQ(tail(tree.only()), Args{tree.h + "/bin/config.sh"});
+}
+
+TEST(Commands, WhatOnlyTheInterpreterCanRunStillReachesIt) {
+  CommandTree tree;
+  RunResult batch = tree.vek({"CMD", "tool", "x y"}, {{L"VEK_RECORD_STATUS", L"5"}});
+  EXPECT_EQ(batch.status, 5u);
+  EXPECT_EQ(tail(tree.only()), Args{"x y"});
+  RunResult echo = tree.vek({"CMD", "echo", "hello"});
+  EXPECT_EQ(echo.status, 0u);
+  EXPECT_NE(echo.out.find("hello"), std::string::npos) << echo.out;
+}
+
+TEST(Commands, TexifyWithoutArgumentsPrintsItsUsage) {
+  CommandTree tree;
+  RunResult vek = tree.vek({"CMD", "texify"});
+  EXPECT_EQ(vek.status, 1u);
+  EXPECT_EQ(vek.err, "\nUsage: Vek CMD texify [options] filename\n");
+  RunResult vekcmd = tree.vekcmd({"texify"});
+  EXPECT_EQ(vekcmd.status, 1u);
+  EXPECT_EQ(vekcmd.err, "\nUsage: Vekcmd texify [options] filename\n");
+  EXPECT_TRUE(tree.records().empty());
+}
+
+// For make the line is "make, a blank, the quoted argument: 9,900 at most.
+TEST(Commands, LineBoundIsChecked) {
+  CommandTree tree;
+  const std::size_t longest = 9900 - std::string("\"make ").size() - 2;
+  ASSERT_EQ(tree.vek({"CMD", "make", std::string(longest, 'x')}).status, 0u);
+  EXPECT_EQ(tail(tree.only()), Args{std::string(longest, 'x')});
+  remove_tree(tree.record);
+  RunResult tooLong = tree.vek({"CMD", "make", "a", std::string(longest - 3, 'x')});
+  EXPECT_EQ(tooLong.status, 27u);
+  EXPECT_EQ(tooLong.err, "command line too long\n");
+  RunResult engine = tree.vek({"CMD", "INSTALL", "a", std::string(9900, 'x')});
+  EXPECT_EQ(engine.status, 27u);
+  EXPECT_EQ(engine.err, "command line too long\n");
+  EXPECT_TRUE(tree.records().empty());
+}
+
+TEST(Commands, StartupOptionsBeforeCmdReachTheChild) {
+  CommandTree tree;
+  ASSERT_EQ(tree.vek({"--vanilla", "CMD", "make", "x"}).status, 0u);
+  Record vanilla = tree.only();
+  for (const char *name : {"VEK_PROFILE_USER", "VEK_PROFILE", "VEK_ENVIRON", "VEK_ENVIRON_USER"})
+    EXPECT_EQ(vanilla.env[name], "\r") << name;
+  EXPECT_EQ(tail(vanilla), Args{"x"});
+  remove_tree(tree.record);
+  ASSERT_EQ(tree.vek({"--no-environ", "--quiet", "CMD", "make"}).status, 0u);
+  Record noEnviron = tree.only();
+  EXPECT_EQ(noEnviron.env["VEK_ENVIRON"], "\r");
+  EXPECT_EQ(noEnviron.env["VEK_ENVIRON_USER"], "\r");
+  EXPECT_EQ(noEnviron.env["VEK_PROFILE"], std::nullopt);
+  EXPECT_EQ(tail(noEnviron), Args{});
+}
+
+}  // namespace

@@ -1,0 +1,255 @@
+// The environment file reader, run in a child process so that each file starts
+// from an environment chosen by the test (an empty inherited value included).
+#include "Vekenviron.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "text.h"
+#include "trees.h"
+
+extern "C" int vekenviron_from_c(const char *file);
+
+namespace {
+
+TEST(EnvironmentFile, CallableFromC) {
+  EXPECT_EQ(vekenviron_from_c(nullptr), 0);
+  std::wstring file = scratch_dir() + L"\\c.env";
+  write_file(file, "VEK_FROM_C=yes\n");
+  EXPECT_EQ(vekenviron_from_c(narrow(file).c_str()), 1);
+  ASSERT_NE(std::getenv("VEK_FROM_C"), nullptr);
+  EXPECT_STREQ(std::getenv("VEK_FROM_C"), "yes");
+}
+
+using Env = std::vector<std::pair<std::wstring, std::optional<std::wstring>>>;
+
+struct Outcome {
+  std::string result;  ///< "0" or "1"
+  std::map<std::string, std::optional<std::string>> vars;
+  std::string err;
+};
+
+Outcome parse(const RunResult &r) {
+  Outcome o;
+  o.err = r.err;
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("result ", 0) == 0) {
+      o.result = line.substr(7);
+    } else if (auto eq = line.find('='); eq != std::string::npos) {
+      o.vars[line.substr(0, eq)] = line.substr(eq + 1);
+    } else if (auto blank = line.rfind(" unset"); blank != std::string::npos) {
+      o.vars[line.substr(0, blank)] = std::nullopt;
+    }
+  }
+  return o;
+}
+
+std::wstring probe() { return test_bin() + L"\\Vekenviron_probe.exe"; }
+
+/// Reads file with the probe in an environment changed by env; reports names.
+Outcome readFile(const std::wstring &file, const std::vector<std::string> &names,
+                 const Env &env = {}) {
+  std::vector<std::string> args{narrow(file)};
+  args.insert(args.end(), names.begin(), names.end());
+  RunOptions options;
+  options.env = env;
+  RunResult r = run(probe(), args, options);
+  EXPECT_EQ(r.status, 0u);
+  return parse(r);
+}
+
+Outcome readText(const std::wstring &file, std::string_view content,
+                 const std::vector<std::string> &names, const Env &env = {}) {
+  write_file(file, content);
+  return readFile(file, names, env);
+}
+
+std::string warningFor(const std::wstring &file, const std::vector<std::string> &lines) {
+  std::string text = "\n   File " + narrow(file) + " contains invalid line(s)";
+  for (const auto &line : lines)
+    text += "\n      " + line;
+  return text + "\n   They were ignored\n\n";
+}
+
+struct LineCase {
+  const char *line;
+  std::optional<std::string> x;  ///< X afterwards; X is "old" before
+  bool rejected = false;
+};
+
+// A is aa, B and N unset, E set to the empty value, UP and HOME paths.
+const LineCase kLines[] = {
+    {"X=${B-def}", "def"},
+    {"X=${B:-def}", "def"},
+    {"X=${A:-def}", "aa"},
+    {"X=${E-def}", "old"},
+    {"X=${E:-def}", "def"},
+    {"X=${ A }", "aa"},
+    {"X=${A -z}", "z"},
+    {"X=${B:- z}", " z"},
+    {"X=${B-${N-c}}", "c"},
+    {"X=${B-x${A}}", "x${A}"},
+    {"X=${B}", "old"},
+    {"X=a$b${HOME}", "a$b${HOME}"},
+    {"X=${A", "${A"},
+    {"X=${A}}", "aa}"},
+    {"X={${A}}", "{aa}"},
+    {"X=${UP}/lib", "D:Usersme/lib"},
+    {"X='${UP}/lib'", "D:\\Users\\me/lib"},
+    {"X=D:\\x", "D:x"},
+    {"X=D:\\\\x", "D:\\x"},
+    {"X=D:\\\\\\x", "D:\\\\x"},
+    {"X='a \\'b\\''", "a 'b'"},
+    {"X=\"a \\\"b\\\"\"", "a \"b\""},
+    {"X='a\\\\b'", "a\\\\b"},
+    {"X=it's", "its"},
+    {"X = 1 # note", "1 # note"},
+    {"X=a=b", "a=b"},
+    {"=v", "old"},
+    {"X=", "old"},
+    {"X=''", std::nullopt},  // an empty value removes X
+    {"abc", "old", true},
+    {"# X=1", "old"},
+    {"   # X=1", "old"},
+};
+
+TEST(EnvironmentFile, SingleLines) {
+  std::wstring dir = scratch_dir();
+  const Env env = {{L"A", L"aa"},         {L"B", std::nullopt},        {L"N", std::nullopt},
+                   {L"E", L""},           {L"UP", L"D:\\Users\\me"},   {L"HOME", L"D:/Users/me"},
+                   {L"X", L"old"}};
+  int row = 0;
+  for (const auto &c : kLines) {
+    std::wstring file = dir + L"\\line" + std::to_wstring(row++) + L".env";
+    Outcome o = readText(file, std::string(c.line) + "\n", {"X"}, env);
+    EXPECT_EQ(o.result, "1") << c.line;
+    EXPECT_EQ(o.vars["X"], c.x) << c.line;
+    EXPECT_EQ(o.err, c.rejected ? warningFor(file, {c.line}) : "") << c.line;
+  }
+}
+
+TEST(EnvironmentFile, WarningListsEachRejectedLineOnce) {
+  std::wstring file = scratch_dir() + L"\\Vekcmd_environ";
+  Outcome o = readText(file, "P=1\nabc\n  xyz  \r\nQ=2\n", {"P", "Q"});
+  EXPECT_EQ(o.err, warningFor(file, {"abc", "xyz"}));
+  EXPECT_EQ(o.vars["P"], "1");
+  EXPECT_EQ(o.vars["Q"], "2");
+}
+
+TEST(EnvironmentFile, CommentsAndBlankLinesOnly) {
+  std::wstring file = scratch_dir() + L"\\c.env";
+  Outcome o = readText(file, "# one\n\n   \n\t# two=2\r\n", {"two"});
+  EXPECT_EQ(o.result, "1");
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.vars["two"], std::nullopt);
+}
+
+TEST(EnvironmentFile, MissingFileOrNullNameYieldsZero) {
+  Outcome missing = readFile(scratch_dir() + L"\\absent.env", {});
+  EXPECT_EQ(missing.result, "0");
+  EXPECT_EQ(missing.err, "");
+  RunResult null = run(probe(), {"-"});
+  EXPECT_EQ(parse(null).result, "0");
+  EXPECT_EQ(null.err, "");
+}
+
+TEST(EnvironmentFile, LaterLinesSeeEarlierOnesAndReplaceValues) {
+  std::wstring file = scratch_dir() + L"\\e.env";
+  Outcome o = readText(file, "P=1\nQ=${P}2\nP=${Q}3\n", {"P", "Q"}, {{L"P", L"inherited"}});
+  EXPECT_EQ(o.vars["Q"], "12");
+  EXPECT_EQ(o.vars["P"], "123");
+}
+
+TEST(EnvironmentFile, LastLineWithoutLineFeed) {
+  std::wstring file = scratch_dir() + L"\\e.env";
+  EXPECT_EQ(readText(file, "P=1\nQ=2", {"Q"}).vars["Q"], "2");
+}
+
+// A piece is at most 99,999 characters, the line feed included.
+TEST(EnvironmentFile, LineOfMaximumLengthIsProcessed) {
+  std::wstring file = scratch_dir() + L"\\long.env";
+  std::string line = "X=1" + std::string(99998 - 3, ' ');
+  Outcome o = readText(file, line + "\nY=2\n", {"X", "Y"});
+  EXPECT_EQ(o.vars["X"], "1");
+  EXPECT_EQ(o.vars["Y"], "2");
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(EnvironmentFile, LongerLineIsRejectedAndSkippedWhole) {
+  std::wstring file = scratch_dir() + L"\\long.env";
+  // The rest of the line holds an assignment that must not be read as a line.
+  std::string line = "X=1" + std::string(99999 - 3, ' ') + "Z=3" + std::string(150000, ' ');
+  Outcome o = readText(file, line + "\nY=2\n", {"X", "Y", "Z"});
+  EXPECT_EQ(o.vars["X"], std::nullopt);
+  EXPECT_EQ(o.vars["Z"], std::nullopt);
+  EXPECT_EQ(o.vars["Y"], "2");
+  EXPECT_EQ(o.err, warningFor(file, {"X=1 (too long)"}));
+}
+
+TEST(EnvironmentFile, OverlongLastLineEndsTheFile) {
+  std::wstring file = scratch_dir() + L"\\long.env";
+  Outcome o = readText(file, "Y=2\nX=1" + std::string(99999 - 3, 'a'), {"X", "Y"});
+  EXPECT_EQ(o.vars["X"], std::nullopt);
+  EXPECT_EQ(o.vars["Y"], "2");
+  EXPECT_EQ(o.err, warningFor(file, {"X=1" + std::string(42, 'a') + "[... truncated] (too long)"}));
+}
+
+TEST(EnvironmentFile, LongCommentIsSkippedOnlyForItsFirstPiece) {
+  std::wstring file = scratch_dir() + L"\\comment.env";
+  std::string comment = "#" + std::string(99999 - 1, 'c');
+  Outcome o = readText(file, comment + "Y=2\n", {"Y"});
+  EXPECT_EQ(o.vars["Y"], "2");
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(EnvironmentFile, WarningFillsUpButStillCloses) {
+  std::wstring file = scratch_dir() + L"\\many.env";
+  std::string content = std::string(3000, 'q') + "\n";  // too wide for the list: shortened
+  for (int i = 0; i < 300; i++)
+    content += "bad line " + std::to_string(i) + "\n";
+  Outcome o = readText(file, content, {});
+  std::string heading = "\n   File " + narrow(file) + " contains invalid line(s)";
+  ASSERT_EQ(o.err.rfind(heading, 0), 0u);
+  std::string afterHeading = o.err.substr(heading.size());
+  EXPECT_EQ(afterHeading.rfind("\n      " + std::string(45, 'q') + "[... truncated]\n      bad line 0\n", 0), 0u);
+  const std::string closing = "\n   They were ignored\n\n";
+  ASSERT_GE(o.err.size(), closing.size());
+  EXPECT_EQ(o.err.substr(o.err.size() - closing.size()), closing);
+  EXPECT_LE(o.err.size() - 1, 2047u);  // the warning, then its line feed
+  EXPECT_GT(o.err.size() - 1, 2047u - 30);
+  EXPECT_EQ(o.err.find("bad line 299"), std::string::npos);
+}
+
+TEST(EnvironmentFile, ExpansionBeyondItsBoundLeavesTheValueUnexpanded) {
+  std::wstring file = scratch_dir() + L"\\big.env";
+  std::wstring big(30000, L'b');
+  Outcome o = readText(file, "X=${BIG}${BIG}${BIG}${BIG}\nY=${BIG}y\n", {"X", "Y"},
+                       {{L"BIG", big}});
+  EXPECT_EQ(o.vars["X"], "${BIG}${BIG}${BIG}${BIG}");
+  EXPECT_EQ(o.vars["Y"], narrow(big) + "y");
+}
+
+TEST(EnvironmentFile, DeeplyNestedDefaults) {
+  std::wstring file = scratch_dir() + L"\\nested.env";
+  std::string line = "X=";
+  for (int i = 0; i < 15000; i++)
+    line += "${B-";
+  line += "c" + std::string(15000, '}');
+  EXPECT_EQ(readText(file, line + "\n", {"X"}, {{L"B", std::nullopt}}).vars["X"], "c");
+}
+
+TEST(EnvironmentFile, NonAsciiNamesValuesAndFileName) {
+  std::wstring file = scratch_dir() + L"\\" + widen("Jürgen.env");
+  Outcome o = readText(file, "WHO=Jürgen ${WHERE}\nbäd\n", {"WHO"}, {{L"WHERE", widen("Köln")}});
+  EXPECT_EQ(o.vars["WHO"], "Jürgen Köln");
+  EXPECT_EQ(o.err, warningFor(file, {"bäd"}));
+}
+
+}  // namespace
