@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,15 +37,27 @@ bool readLine(FILE *in, std::string &line) {
   return !line.empty();
 }
 
+/// Writes text to stream. To a console the bytes go unchanged (in the console's
+/// code page): Wine's C runtime would convert them from its locale's code page.
+void emit(FILE *stream, const std::string &text) {
+  std::fflush(stream);
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0, written = 0;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    WriteFile(handle, text.data(), DWORD(text.size()), &written, nullptr);
+    return;
+  }
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
 void runOne(const std::string &statement, const EngineOptions &options, bool interactive) {
   if (options.echo && !interactive)
-    std::printf("> %s\n", statement.c_str());
+    emit(stdout, "> " + statement + "\n");
   StatementResult r = run_statement(statement, options.script_args);
-  std::fputs(r.out.c_str(), stdout);
-  std::fflush(stdout);
+  emit(stdout, r.out);
   if (!r.error.empty()) {
-    std::fputs(r.error.c_str(), stderr);
-    std::fflush(stderr);
+    emit(stderr, r.error);
     if (!interactive)
       std::exit(1);
   }
@@ -54,16 +68,14 @@ void runOne(const std::string &statement, const EngineOptions &options, bool int
 void runStream(FILE *in, const EngineOptions &options, bool interactive) {
   std::string line;
   for (;;) {
-    if (interactive) {
-      std::fputs("> ", stdout);
-      std::fflush(stdout);
-    }
+    if (interactive)
+      emit(stdout, "> ");
     if (!readLine(in, line))
       break;
     runOne(line, options, interactive);
   }
   if (interactive)
-    std::fputs("\n", stdout);
+    emit(stdout, "\n");
 }
 
 bool hasStandardInput() {
