@@ -1,0 +1,165 @@
+// The front-ends at a real console: Wine gives one only inside a terminal, so
+// these tests run the programs in a tmux pane (skipped without tmux), under
+// conprobe, which notes the console's code pages before and after.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "frontend_testing.h"
+#include "process.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+std::wstring program(const wchar_t *name) {
+  return tree_home(Home::Plain) + L"\\bin\\x64\\" + name;
+}
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!unix_program_exists("/usr/bin/tmux"))
+      GTEST_SKIP() << "tmux is not installed";
+    auto wineRun = unix_path(build_root() + L"\\wine-run");
+    auto conprobe = unix_path(test_bin() + L"\\conprobe.exe");
+    if (!wineRun || !conprobe)
+      GTEST_SKIP() << "not under Wine";
+    wineRun_ = *wineRun;
+    conprobe_ = *conprobe;
+    dir_ = scratch_dir();
+    socket_ = "vektest-" + std::to_string(GetCurrentProcessId());
+  }
+  void TearDown() override {
+    if (!socket_.empty())
+      run_unix_script("/usr/bin/tmux -L " + socket_ + " kill-server 2>/dev/null");
+  }
+
+  /// Starts program in a fresh pane with the environment variables given.
+  void start(const std::wstring &prog, const std::vector<std::string> &args,
+             const std::map<std::string, std::string> &env = {}) {
+    std::string command = "env";
+    for (const auto &[name, value] : env)
+      command += " " + shell_quoted(name + "=" + value);
+    command += " " + shell_quoted(wineRun_) + " " + shell_quoted(conprobe_) + " " +
+               shell_quoted(narrow(dir_ + L"\\probe.txt")) + " " + shell_quoted(narrow(prog));
+    for (const auto &a : args)
+      command += " " + shell_quoted(a);
+    command += "; sleep 120";
+    auto status = run_unix_script("/usr/bin/tmux -L " + socket_ +
+                                  " -f /dev/null new-session -d -s t -x 150 -y 40 " +
+                                  shell_quoted(command));
+    ASSERT_EQ(status, 0) << "tmux did not start";
+  }
+
+  std::string pane() {
+    std::wstring file = dir_ + L"\\pane.txt";
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " capture-pane -p -t t > " +
+                    shell_quoted(*unix_path(file)));
+    return read_file(file);
+  }
+
+  /// Waits until the pane shows text; false after the timeout.
+  bool waitForPane(const std::string &text, unsigned timeout_ms = 20000) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200))
+      if (pane().find(text) != std::string::npos)
+        return true;
+    return false;
+  }
+
+  void type(const std::string &line) {
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t -l " +
+                    shell_quoted(line) + " && /usr/bin/tmux -L " + socket_ +
+                    " send-keys -t t Enter");
+  }
+
+  /// conprobe's notes once the program has ended: before, after, status.
+  std::map<std::string, std::string> probe(unsigned timeout_ms = 30000) {
+    std::wstring file = dir_ + L"\\probe.txt";
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200)) {
+      std::string text = read_file(file);
+      if (text.find("status") == std::string::npos)
+        continue;
+      std::map<std::string, std::string> notes;
+      size_t pos = 0;
+      while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+          line.pop_back();
+        auto blank = line.find(' ');
+        notes[line.substr(0, blank)] = line.substr(blank + 1);
+        pos = end == std::string::npos ? text.size() : end + 1;
+      }
+      return notes;
+    }
+    return {};
+  }
+
+  std::string trace() const { return narrow(dir_ + L"\\trace.txt"); }
+
+  std::wstring dir_;
+  std::string socket_, wineRun_, conprobe_;
+};
+
+TEST_F(Console, InteractiveSessionSwitchesAndRestoresCodePages) {
+  start(program(L"Vekterm.exe"), {}, {{"VEK_STANDIN_TRACE", trace()}});
+  ASSERT_TRUE(waitForPane(">")) << pane();  // the pane drops trailing blanks
+  type("show J\xc3\xbcrgen \xe6\x97\xa5");
+  EXPECT_TRUE(waitForPane("\nJ\xc3\xbcrgen \xe6\x97\xa5")) << pane();
+  type("quit 3");
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "3");
+  EXPECT_EQ(notes["after"], notes["before"]);
+  EXPECT_NE(notes["before"], "65001 65001");
+  const auto calls = read_trace(widen(trace()));
+  const TraceCall *loop = find_call(calls, "Vekf_mainloop");
+  ASSERT_NE(loop, nullptr);
+  EXPECT_EQ(loop->get("cp"), "65001");
+  EXPECT_EQ(loop->get("outcp"), "65001");
+  EXPECT_EQ(loop->get("title"), "Vekterm");
+  EXPECT_EQ(loop->get("Vek_Interactive"), "1");
+  EXPECT_NE(find_call(calls, "Vek_gl_tab_set"), nullptr);
+}
+
+TEST_F(Console, NonInteractiveRunLeavesTheTitleAlone) {
+  start(program(L"Vekterm.exe"), {"-e", "quit 0"}, {{"VEK_STANDIN_TRACE", trace()}});
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "0");
+  EXPECT_EQ(notes["after"], notes["before"]);
+  const auto calls = read_trace(widen(trace()));
+  const TraceCall *loop = find_call(calls, "Vekf_mainloop");
+  ASSERT_NE(loop, nullptr);
+  EXPECT_NE(loop->get("title"), "Vekterm");
+  EXPECT_EQ(find_call(calls, "saveConsoleTitle"), nullptr);
+}
+
+TEST_F(Console, VersionMismatchRestoresCodePages) {
+  for (const wchar_t *front : {L"Vekterm.exe", L"Vekscript.exe"}) {
+    start(program(front), {"-e", "quit 0"}, {{"VEK_STANDIN_VERSION", "4.5.0"}});
+    auto notes = probe();
+    ASSERT_FALSE(notes.empty()) << pane();
+    EXPECT_EQ(notes["status"], "1") << narrow(front);
+    EXPECT_EQ(notes["after"], notes["before"]) << narrow(front);
+    EXPECT_NE(pane().find("Error: VEK.DLL version does not match"), std::string::npos)
+        << pane();
+    TearDown();
+    DeleteFileW((dir_ + L"\\probe.txt").c_str());
+  }
+}
+
+TEST_F(Console, VekguiStartedFromAConsoleWritesToIt) {
+  start(program(L"Vekgui.exe"), {"--no-echo", "-e", "show from the GUI front-end", "-e",
+                                 "quit 4"});
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "4");
+  EXPECT_EQ(notes["after"], notes["before"]);  // Vekgui leaves code pages alone
+  EXPECT_NE(pane().find("from the GUI front-end"), std::string::npos) << pane();
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "frontend_testing.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+std::string unescape(std::string_view value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); i++) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    char c = value[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+std::wstring environmentBlock(const RunOptions &options) {
+  struct Caseless {
+    bool operator()(const std::wstring &a, const std::wstring &b) const {
+      return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    }
+  };
+  std::map<std::wstring, std::wstring, Caseless> vars;
+  std::wstring hidden;
+  wchar_t *block = GetEnvironmentStringsW();
+  for (wchar_t *p = block; *p; p += wcslen(p) + 1) {
+    std::wstring entry = p;
+    auto eq = entry.find(L'=', 1);
+    if (entry[0] == L'=' || eq == std::wstring::npos)
+      hidden += entry + L'\0';
+    else
+      vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  FreeEnvironmentStringsW(block);
+  for (const auto &[name, value] : options.env) {
+    if (value)
+      vars[name] = *value;
+    else
+      vars.erase(name);
+  }
+  std::wstring out = hidden;
+  for (const auto &[name, value] : vars)
+    out += name + L'=' + value + L'\0';
+  return out + L'\0';
+}
+
+void drain(HANDLE pipe, std::string *into) {
+  char buf[4096];
+  DWORD n = 0;
+  while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0)
+    into->append(buf, n);
+}
+
+std::string asText(const std::string &raw) {
+  std::string text;
+  for (size_t i = 0; i < raw.size(); i++)
+    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
+      text += raw[i];
+  return text;
+}
+
+/// A terminal pipe pair: the server end stays here, the client goes to the child.
+struct PtyPipe {
+  HANDLE server = INVALID_HANDLE_VALUE;
+  HANDLE client = INVALID_HANDLE_VALUE;
+  PtyPipe(bool to_child, int number) {
+    static std::atomic<int> serial{0};
+    wchar_t name[128];
+    swprintf(name, 128, L"\\\\.\\pipe\\msys-%08lx%08x-pty%d-%ls-master",
+             GetCurrentProcessId(), serial++, number, to_child ? L"from" : L"to");
+    server = CreateNamedPipeW(name, to_child ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND,
+                              PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    client = CreateFileW(name, to_child ? GENERIC_READ : GENERIC_WRITE, 0, &inherit,
+                         OPEN_EXISTING, 0, nullptr);
+  }
+};
+
+}  // namespace
+
+std::string TraceCall::get(const std::string &key) const {
+  for (const auto &[k, v] : fields)
+    if (k == key)
+      return v;
+  return {};
+}
+
+std::vector<std::string> TraceCall::all(const std::string &key) const {
+  std::vector<std::string> values;
+  for (const auto &[k, v] : fields)
+    if (k == key)
+      values.push_back(v);
+  return values;
+}
+
+std::vector<TraceCall> read_trace(const std::wstring &file) {
+  std::vector<TraceCall> calls;
+  std::string text = read_file(file);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    TraceCall call;
+    size_t tab = line.find('\t');
+    call.name = std::string(line.substr(0, tab));
+    while (tab != std::string_view::npos) {
+      line.remove_prefix(tab + 1);
+      tab = line.find('\t');
+      std::string_view field = line.substr(0, tab);
+      auto eq = field.find('=');
+      call.fields.emplace_back(std::string(field.substr(0, eq)),
+                               unescape(field.substr(eq + 1)));
+    }
+    calls.push_back(call);
+    start = end + 1;
+  }
+  return calls;
+}
+
+std::vector<std::string> call_names(const std::vector<TraceCall> &calls) {
+  std::vector<std::string> names;
+  for (const auto &c : calls)
+    names.push_back(c.name);
+  return names;
+}
+
+const TraceCall *find_call(const std::vector<TraceCall> &calls, const std::string &name) {
+  for (const auto &c : calls)
+    if (c.name == name)
+      return &c;
+  return nullptr;
+}
+
+RunResult run_with_terminal_pipes(const std::wstring &program,
+                                  const std::vector<std::string> &args,
+                                  const RunOptions &options, TerminalPipes pipes,
+                                  const std::string &input) {
+  RunResult result;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  PtyPipe ptyIn(true, 0), ptyOut(false, 0);
+  HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+  CreatePipe(&inRead, &inWrite, &inherit, 0);
+  CreatePipe(&outRead, &outWrite, &inherit, 0);
+  CreatePipe(&errRead, &errWrite, &inherit, 0);
+  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  HANDLE childIn = pipes.input ? ptyIn.client : inRead;
+  HANDLE childOut = pipes.output ? ptyOut.client : outWrite;
+  HANDLE feed = pipes.input ? ptyIn.server : inWrite;
+  HANDLE output = pipes.output ? ptyOut.server : outRead;
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = childIn;
+  startup.hStdOutput = childOut;
+  startup.hStdError = errWrite;
+  std::wstring line = quote_for_test(program);
+  for (const auto &arg : args)
+    line += L" " + quote_for_test(widen(arg));
+  std::wstring env = environmentBlock(options);
+  PROCESS_INFORMATION process{};
+  result.started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                  CREATE_UNICODE_ENVIRONMENT, env.data(),
+                                  options.cwd.empty() ? nullptr : options.cwd.c_str(),
+                                  &startup, &process);
+  for (HANDLE h : {ptyIn.client, ptyOut.client, inRead, outWrite, errWrite})
+    CloseHandle(h);
+  if (result.started) {
+    DWORD written = 0;
+    if (!input.empty())
+      WriteFile(feed, input.data(), DWORD(input.size()), &written, nullptr);
+    std::thread outReader(drain, output, &result.raw_out);
+    std::thread errReader(drain, errRead, &result.raw_err);
+    if (WaitForSingleObject(process.hProcess, options.timeout_ms) == WAIT_TIMEOUT) {
+      result.timed_out = true;
+      TerminateProcess(process.hProcess, 0xDEAD);
+      WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    GetExitCodeProcess(process.hProcess, &result.status);
+    outReader.join();
+    errReader.join();
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  for (HANDLE h : {ptyIn.server, ptyOut.server, inWrite, outRead, errRead})
+    CloseHandle(h);
+  result.out = asText(result.raw_out);
+  result.err = asText(result.raw_err);
+  return result;
+}
+
+std::optional<std::string> unix_path(const std::wstring &windows_path) {
+  using Convert = char *(CDECL *)(const wchar_t *);
+  auto convert = reinterpret_cast<Convert>(reinterpret_cast<void *>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert)
+    return std::nullopt;
+  char *path = convert(windows_path.c_str());
+  if (!path)
+    return std::nullopt;
+  std::string out = path;
+  HeapFree(GetProcessHeap(), 0, path);
+  return out;
+}
+
+bool unix_program_exists(const std::string &path) {
+  DWORD attributes = GetFileAttributesW((L"\\\\?\\unix" + widen(path)).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    return true;
+  return GetFileAttributesW((L"Z:" + widen(path)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string shell_quoted(const std::string &text) {
+  std::string out = "'";
+  for (char c : text)
+    out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::optional<int> run_unix_script(const std::string &script, unsigned timeout_ms) {
+  std::wstring dir = scratch_dir(L"-unix" + std::to_wstring(GetTickCount64()));
+  std::wstring done = dir + L"\\done";
+  auto scriptPath = unix_path(dir + L"\\script.sh");
+  auto donePath = unix_path(done);
+  if (!scriptPath || !donePath)
+    return std::nullopt;
+  write_file(dir + L"\\script.sh",
+             "(\n" + script + "\n)\necho $? > " + shell_quoted(*donePath) + ".tmp\nmv " +
+                 shell_quoted(*donePath) + ".tmp " + shell_quoted(*donePath) + "\n");
+  std::wstring line = L"Z:\\bin\\sh " + quote_for_test(widen(*scriptPath));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return std::nullopt;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(50))
+    if (file_exists(done))
+      return std::atoi(read_file(done).c_str());
+  return std::nullopt;
+}

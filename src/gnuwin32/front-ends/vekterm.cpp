@@ -1,0 +1,113 @@
+// Vekterm, the console front-end of the engine: restarts under winpty when a
+// terminal emulator talks to it through pipes, switches the console to UTF-8,
+// checks the engine's version, prepares console and engine and runs the
+// engine's loop. Its AppMain is also the body of the script runner.
+#include <windows.h>
+
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "appmain.h"
+#include "engine.h"
+#include "graphapp.h"
+#include "runcmd.h"
+#include "vekversion.h"
+#include "winpty_restart.h"
+
+static char Vekversion[25];
+static UINT oldConsoleCP = 0;
+static UINT oldConsoleOutputCP = 0;
+
+char *getVekVersion(void) {
+  std::snprintf(Vekversion, sizeof Vekversion, "%s.%s", kVekMajor, kVekMinor);
+  return Vekversion;
+}
+
+/// Exit handler: gives the console back the code pages it had; a saved 0 (the
+/// query failed) leaves that one alone.
+static void restore_cp(void) {
+  if (oldConsoleCP)
+    SetConsoleCP(oldConsoleCP);
+  if (oldConsoleOutputCP)
+    SetConsoleOutputCP(oldConsoleOutputCP);
+}
+
+namespace {
+
+constexpr UINT kUtf8 = 65001;
+constexpr char kWinptyProbe[] = "winpty.exe --version >NUL 2>NUL";
+constexpr char kWindowTitle[] = "Vekterm";
+
+/// Both standard input and output reach a terminal emulator through pipes.
+bool talksThroughTerminalPipes() {
+  return Vek_is_redirection_tty(0) && !_isatty(0) && Vek_is_redirection_tty(1);
+}
+
+/// True, with the winpty run's status, when the program was run again under
+/// winpty; false when it goes on in this process.
+bool restartUnderWinpty(int argc, char **argv, int &status) {
+  if (!talksThroughTerminalPipes() || !restart_is_interactive(argc, argv))
+    return false;
+  // The probe carries no user argument: the interpreter may read it.
+  if (std::system(kWinptyProbe) != 0)
+    return false;
+  char *line = winpty_restart_line(argc, argv);
+  if (!line) {
+    std::fputs("Error: cannot allocate memory", stderr);
+    std::exit(1);
+  }
+  status = run_command_line(line, ProgramKind::Named);
+  std::free(line);
+  return true;
+}
+
+void switchConsoleToUtf8() {
+  if (GetACP() != kUtf8)
+    return;
+  std::atexit(restore_cp);
+  oldConsoleCP = GetConsoleCP();
+  oldConsoleOutputCP = GetConsoleOutputCP();
+  SetConsoleOutputCP(kUtf8);
+  SetConsoleCP(kUtf8);
+}
+
+void checkEngineVersion() {
+  char *own = getVekVersion();
+  if (std::strcmp(own, getDLLVersion()) != 0) {
+    std::fputs("Error: VEK.DLL version does not match\n", stderr);
+    std::exit(1);
+  }
+}
+
+void startInteractiveConsole() {
+  gl_hist_init(Vek_HistorySize, 1);
+  if (Vek_RestoreHistory)
+    gl_loadhistory(Vek_HistoryFile);
+  saveConsoleTitle();
+  SetConsoleTitleA(kWindowTitle);
+}
+
+}  // namespace
+
+int AppMain(int argc, char **argv) {
+  int restartStatus = 0;
+  if (restartUnderWinpty(argc, argv, restartStatus))
+    return restartStatus;
+  switchConsoleToUtf8();
+  CharacterMode = VekTerm;
+  checkEngineVersion();
+  if (_isatty(0))
+    FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));  // drop keys typed too early
+  if (Vek_Interactive)
+    Vek_gl_tab_set();
+  cmdlineoptions(argc, argv);
+  GA_initapp(0, nullptr);
+  readconsolecfg();
+  if (Vek_Interactive)
+    startInteractiveConsole();
+  Vekf_mainloop();
+  return 0;
+}

@@ -1,0 +1,267 @@
+// Vekterm as users and terminal emulators start it, in installed trees: the
+// engine's and the toolkit's calls as the stand-ins trace them, the restart
+// under a recording winpty, the version check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "frontend_testing.h"
+#include "process.h"
+#include "record.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::wstring program(Home home, const wchar_t *name) {
+  return tree_home(home) + L"\\bin\\x64\\" + name;
+}
+
+/// A scratch folder with the trace file, and the options that name it.
+struct Traced {
+  std::wstring dir = scratch_dir();
+  std::wstring trace = dir + L"\\trace.txt";
+  RunOptions options;
+  Traced() {
+    options.env = {{L"VEK_STANDIN_TRACE", trace}};
+    options.cwd = dir;
+    options.timeout_ms = 30000;
+  }
+  void set(const std::wstring &name, const std::wstring &value) {
+    options.env.push_back({name, value});
+  }
+  std::vector<TraceCall> calls() const { return read_trace(trace); }
+};
+
+/// A folder holding a recording winpty.exe, put first on the child's PATH.
+struct RecordingWinpty {
+  std::wstring dir;
+  std::wstring record;
+  explicit RecordingWinpty(Traced &t, const wchar_t *status = L"0") {
+    dir = t.dir + L"\\winpty";
+    record = t.dir + L"\\winpty-record.txt";
+    copy_file(recorder_exe(), dir + L"\\winpty.exe");
+    const wchar_t *path = _wgetenv(L"PATH");
+    t.set(L"PATH", dir + L";" + (path ? path : L""));
+    t.set(L"VEK_RECORD", record);
+    t.set(L"VEK_RECORD_STATUS", status);
+  }
+  std::vector<Record> records() const { return read_records(record); }
+};
+
+TEST(VektermEngine, NonInteractiveCallsInOrder) {
+  Traced t;
+  std::wstring vekterm = program(Home::Plain, L"Vekterm.exe");
+  RunResult r = run(vekterm, {"-e", "show hi", "--args", "x y"}, t.options);
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out, "> show hi\nhi\n");
+  auto calls = t.calls();
+  EXPECT_EQ(call_names(calls),
+            (Names{"GA_startgraphapp", "Vek_is_redirection_tty", "getDLLVersion",
+                   "cmdlineoptions", "GA_initapp", "readconsolecfg", "Vekf_mainloop"}));
+  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(calls[0].get("instance"), "module");
+  EXPECT_EQ(calls[0].get("previous"), "null");
+  EXPECT_EQ(calls[0].get("show"), "10");
+  EXPECT_EQ(calls[1].get("fd"), "0");
+  EXPECT_EQ(calls[2].get("CharacterMode"), "1");
+  EXPECT_EQ(calls[3].all("arg"), (Names{narrow(vekterm), "-e", "show hi", "--args", "x y"}));
+  EXPECT_EQ(calls[3].get("Vek_Interactive"), "0");
+  EXPECT_EQ(calls[4].get("argc"), "0");
+  EXPECT_EQ(calls[4].get("argv"), "null");
+  EXPECT_EQ(calls[6].get("Vek_Interactive"), "0");
+}
+
+TEST(VektermEngine, InteractiveFromTheStartWithHistory) {
+  Traced t;
+  write_file(t.dir + L"\\console.cfg", "historysize = 77\nhistoryfile = hist.txt\n");
+  write_file(t.dir + L"\\hist.txt", "show one\nshow two\n");
+  t.set(L"VEK_STANDIN_CONSOLECFG", t.dir + L"\\console.cfg");
+  // Input from a terminal's pipe, output to a plain pipe: interactive, no restart.
+  RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {}, t.options,
+                                        {.input = true, .output = false},
+                                        "show typed\nquit 5\n");
+  EXPECT_EQ(r.status, 5u) << r.err;
+  EXPECT_EQ(r.out, "> typed\n> ");
+  auto calls = t.calls();
+  EXPECT_EQ(call_names(calls),
+            (Names{"GA_startgraphapp", "Vek_is_redirection_tty", "Vek_is_redirection_tty",
+                   "getDLLVersion", "Vek_gl_tab_set", "cmdlineoptions", "GA_initapp",
+                   "readconsolecfg", "gl_hist_init", "gl_loadhistory", "saveConsoleTitle",
+                   "Vekf_mainloop"}));
+  ASSERT_EQ(calls.size(), 12u);
+  EXPECT_EQ(calls[1].get("result"), "1");
+  EXPECT_EQ(calls[2].get("fd"), "1");
+  EXPECT_EQ(calls[2].get("result"), "0");
+  EXPECT_EQ(calls[8].get("size"), "77");
+  EXPECT_EQ(calls[8].get("flag"), "1");
+  EXPECT_EQ(calls[9].get("file"), "hist.txt");
+  EXPECT_EQ(calls[9].get("entries"), "2");
+  EXPECT_EQ(calls[11].get("Vek_Interactive"), "1");
+}
+
+TEST(VektermEngine, InteractiveOnlyAfterTheOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    Names calls;
+  };
+  const Case cases[] = {
+      {{"--interactive", "--no-restore"},
+       {"GA_startgraphapp", "Vek_is_redirection_tty", "getDLLVersion", "cmdlineoptions",
+        "GA_initapp", "readconsolecfg", "gl_hist_init", "saveConsoleTitle", "Vekf_mainloop"}},
+      {{"--ess"},
+       {"GA_startgraphapp", "Vek_is_redirection_tty", "getDLLVersion", "cmdlineoptions",
+        "GA_initapp", "readconsolecfg", "gl_hist_init", "gl_loadhistory", "saveConsoleTitle",
+        "Vekf_mainloop"}},
+  };
+  for (const auto &c : cases) {
+    Traced t;
+    RunOptions o = t.options;
+    o.input = "quit 0\n";
+    RunResult r = run(program(Home::Plain, L"Vekterm.exe"), c.args, o);
+    EXPECT_EQ(r.status, 0u) << c.args[0] << r.err;
+    EXPECT_EQ(call_names(t.calls()), c.calls) << c.args[0];
+  }
+}
+
+TEST(VektermEngine, UnknownStatementEndsANonInteractiveRun) {
+  Traced t;
+  RunResult r = run(program(Home::Plain, L"Vekterm.exe"),
+                    {"--no-echo", "-e", "nonsense", "-e", "show never"}, t.options);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "Error: unknown statement: nonsense\n");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(VektermVersion, MismatchStopsBeforeAnyOtherEngineCall) {
+  for (const wchar_t *version : {L"4.6.1", L"4.6.0 ", L"4.6", L""}) {
+    Traced t;
+    t.set(L"VEK_STANDIN_VERSION", version);
+    RunResult r = run(program(Home::Plain, L"Vekterm.exe"), {"-e", "show no"}, t.options);
+    EXPECT_EQ(r.status, 1u) << narrow(version);
+    EXPECT_EQ(r.err, "Error: VEK.DLL version does not match\n") << narrow(version);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(call_names(t.calls()),
+              (Names{"GA_startgraphapp", "Vek_is_redirection_tty", "getDLLVersion"}));
+  }
+}
+
+struct RestartCase {
+  std::vector<std::string> args;
+  bool restarted;
+};
+
+TEST(VektermRestart, WhichArgumentsRestartUnderWinpty) {
+  const RestartCase cases[] = {
+      {{}, true},
+      {{"--vanilla"}, true},
+      {{"-e", "quit 0"}, false},
+      {{"-f", "s.Vek"}, false},
+      {{"--file"}, false},
+      {{"--file=s.Vek"}, true},
+      {{"-f", "s.Vek", "--ess"}, true},
+      {{"-e", "--ess"}, false},
+      {{"-f"}, false},
+      {{"--ess", "--args", "-e", "x"}, false},
+  };
+  for (const auto &c : cases) {
+    std::string shown;
+    for (const auto &a : c.args)
+      shown += "[" + a + "]";
+    Traced t;
+    RecordingWinpty winpty(t);
+    write_file(t.dir + L"\\s.Vek", "quit 0\n");
+    std::wstring vekterm = program(Home::Plain, L"Vekterm.exe");
+    RunResult r = run_with_terminal_pipes(vekterm, c.args, t.options, {}, "quit 0\n");
+    EXPECT_FALSE(r.timed_out) << shown;
+    auto records = winpty.records();
+    auto names = call_names(t.calls());
+    if (!c.restarted) {
+      EXPECT_TRUE(records.empty()) << shown;
+      EXPECT_NE(find_call(t.calls(), "getDLLVersion"), nullptr) << shown;
+      continue;
+    }
+    EXPECT_EQ(r.status, 0u) << shown << r.err;
+    ASSERT_EQ(records.size(), 2u) << shown;
+    EXPECT_EQ(records[0].argv, (Names{"winpty.exe", "--version"})) << shown;
+    Names expected = {"winpty.exe", narrow(vekterm)};
+    expected.insert(expected.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(records[1].argv, expected) << shown;
+    // No version check and no engine start in the restarting process.
+    EXPECT_EQ(names, (Names{"GA_startgraphapp", "Vek_is_redirection_tty",
+                            "Vek_is_redirection_tty"}))
+        << shown;
+  }
+}
+
+TEST(VektermRestart, EveryArgumentReachesTheRestartedProgramUnchanged) {
+  const Names args = {"a\"b", "C:\\dir\\", "x y", "", "\\\\", "%PATH%", "&echo INJECTED",
+                      "say \"hi\" & exit 3", "J\xc3\xbcrgen \xe6\x97\xa5"};
+  Traced t;
+  RecordingWinpty winpty(t);
+  std::wstring vekterm = program(Home::NonAscii, L"Vekterm.exe");
+  RunResult r = run_with_terminal_pipes(vekterm, args, t.options, {});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out, "");
+  auto records = winpty.records();
+  ASSERT_EQ(records.size(), 2u);
+  Names expected = {"winpty.exe", narrow(vekterm)};
+  expected.insert(expected.end(), args.begin(), args.end());
+  EXPECT_EQ(records[1].argv, expected);
+  EXPECT_EQ(records[1].wargv, expected);
+}
+
+TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
+  {
+    Traced t;
+    RecordingWinpty failing(t, L"1");
+    RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {}, t.options,
+                                          {}, "show here\nquit 4\n");
+    EXPECT_EQ(r.status, 4u) << r.err;
+    auto records = failing.records();
+    ASSERT_EQ(records.size(), 1u);  // the probe only
+    EXPECT_EQ(records[0].argv, (Names{"winpty.exe", "--version"}));
+    EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
+  }
+  {
+    Traced t;  // no winpty anywhere on the search path
+    t.set(L"PATH", L"C:\\windows\\system32;C:\\windows");
+    RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {}, t.options,
+                                          {}, "quit 6\n");
+    EXPECT_EQ(r.status, 6u) << r.err;
+    EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
+  }
+}
+
+TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
+  for (TerminalPipes pipes : {TerminalPipes{true, false}, TerminalPipes{false, true}}) {
+    Traced t;
+    RecordingWinpty winpty(t);
+    RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {"--vanilla"},
+                                          t.options, pipes, "quit 0\n");
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_TRUE(winpty.records().empty());
+    EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
+  }
+}
+
+TEST(VektermHandOff, VekStartsTheRealVektermAndReturnsItsStatus) {
+  for (Home home : {Home::Plain, Home::Blank, Home::NonAscii}) {
+    Traced t;
+    RunResult r = run(program(home, L"Vek.exe"), {"--vanilla", "-e", "show \xc3\xbc", "-e",
+                                                  "quit 7"},
+                      t.options);
+    EXPECT_EQ(r.status, 7u) << r.err;
+    EXPECT_EQ(r.out, "> show \xc3\xbc\n\xc3\xbc\n> quit 7\n");
+    const TraceCall *options = find_call(t.calls(), "cmdlineoptions");
+    ASSERT_NE(options, nullptr);
+    auto args = options->all("arg");
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(args[1], "--vanilla");
+    EXPECT_EQ(args[3], "show \xc3\xbc");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// The pure part of Vekterm's restart under winpty: whether the arguments ask
+// for an interactive run, and the command line of the restart.
+#ifndef VEK_FRONT_ENDS_WINPTY_RESTART_H
+#define VEK_FRONT_ENDS_WINPTY_RESTART_H
+
+#include <cstddef>
+
+/// Examines argv[0] to argv[argc - 1] in order, the last deciding argument
+/// winning: "--ess" makes the run interactive; "-f" and "-e" make it not, and
+/// their operand is skipped; "--file" (exactly) makes it not. Starts true.
+bool restart_is_interactive(int argc, char **argv);
+
+/// Number of bytes of the restart line for the arguments, terminator included.
+std::size_t winpty_restart_line_size(int argc, char **argv);
+
+/// The line for the command interpreter's form (outer quotes included) that
+/// runs winpty.exe with argv[0] to argv[argc - 1], each quoted so that it
+/// reaches the restarted program unchanged. A heap string the caller frees
+/// with free(); null when it cannot be allocated.
+char *winpty_restart_line(int argc, char **argv);
+
+#endif

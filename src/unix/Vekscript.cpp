@@ -1,0 +1,168 @@
+// Vekscript, the script runner: turns its command line into an argument
+// vector for the engine and runs the terminal front-end's AppMain with it in
+// this process.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "appmain.h"
+#include "script_args.h"
+#include "vekversion.h"
+
+static int verbose = 0;
+
+void usage(void) {
+  std::fputs(
+      "Usage: Vekscript [options] file [args]\n"
+      "   or: Vekscript [options] -e expr [-e expr2 ...] [args]\n"
+      "A binary front-end to Vek, for use in scripting applications.\n"
+      "\n"
+      "Options:\n"
+      "  --help              Print usage and exit\n"
+      "  --version           Print version and exit\n"
+      "  --verbose           Print information on progress\n"
+      "  --default-packages=LIST  Attach these packages on startup;\n"
+      "                        a comma-separated LIST of package names, or 'NULL'\n"
+      "and options to Vek (in addition to --no-echo --no-restore), for example:\n"
+      "  --save              Do save workspace at the end of the session\n"
+      "  --no-environ        Don't read the site and user environment files\n"
+      "  --no-site-file      Don't read the site-wide Vekprofile\n"
+      "  --no-init-file      Don't read the user Vek profile\n"
+      "  --restore           Do restore previously saved objects at startup\n"
+      "  --vanilla           Combine --no-save, --no-restore, --no-site-file,\n"
+      "                        --no-init-file and --no-environ\n"
+      "\n"
+      "Expressions (one or more '-e <expr>') may be used *instead* of 'file'.\n"
+      "Any additional 'args' can be accessed from Vek via 'commandArgs(TRUE)'.\n"
+      "See also  ?Vekscript  from within Vek.\n",
+      stdout);
+}
+
+/// Sets varname to value in the process environment or ends the program
+/// (status 1). The text handed to the environment stays allocated.
+void Vek_putenv_cpy(char *varname, char *value) {
+  std::size_t size = std::strlen(varname) + std::strlen(value) + 2;
+  char *entry = static_cast<char *>(std::malloc(size));
+  if (!entry) {
+    std::fputs("malloc failure\n", stderr);
+    std::exit(1);
+  }
+  std::snprintf(entry, size, "%s=%s", varname, value);
+  if (_putenv(entry)) {
+    std::fprintf(stderr, "unable to set %s\n", varname);
+    std::exit(1);
+  }
+}
+
+namespace {
+
+constexpr char kPackagesVariable[] = "VEK_DEFAULT_PACKAGES";
+constexpr char kLegacyPackages[] = "datasets,utils,grDevices,graphics,stats";
+constexpr char kArchDir[] = "bin/x64";
+
+[[noreturn]] void fail(const char *message) {
+  std::fputs(message, stderr);
+  std::exit(1);
+}
+
+void setPackages(const std::string &list) {
+  std::string name = kPackagesVariable, value = list;
+  Vek_putenv_cpy(name.data(), value.data());
+}
+
+/// The running program's full path; the buffer doubles until the name fits.
+std::string ownPath() {
+  std::vector<char> buffer;
+  for (DWORD offered = 1;; offered *= 2) {
+    buffer.assign(offered + 1, '\0');
+    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), offered);
+    if (n == 0)
+      fail("installation problem\n");
+    if (n < offered)
+      return std::string(buffer.data(), n);
+  }
+}
+
+/// Vekterm.exe under VEKHOME, else beside this program.
+std::string termFrontEndPath() {
+  const char *home = std::getenv("VEKHOME");
+  if (home && *home)
+    return std::string(home) + "\\" + kArchDir + "\\Vekterm.exe";
+  std::string path = ownPath();
+  auto slash = path.rfind('\\');
+  if (slash == std::string::npos)
+    fail("installation problem\n");
+  return path.substr(0, slash) + "\\Vekterm.exe";
+}
+
+void applyDefaultPackages(bool option_given) {
+  if (option_given)
+    return;
+  if (const char *packages = std::getenv("VEK_SCRIPT_DEFAULT_PACKAGES"))
+    setPackages(packages);
+  const char *legacy = std::getenv("VEK_SCRIPT_LEGACY");
+  if (legacy && std::strcmp(legacy, "yes") == 0 && !std::getenv(kPackagesVariable))
+    setPackages(kLegacyPackages);
+}
+
+void printVersion() {
+  std::printf("Vekscript (Vek) version %s.%s %s (%s-%s-%s r%d)\n", kVekMajor, kVekMinor,
+              kVekStatus, kVekYear, kVekMonth, kVekDay, kVekRevision);
+}
+
+void reportRunning(const std::vector<std::string> &av) {
+  std::fprintf(stderr, "running\n  '%s", av[0].c_str());
+  for (std::size_t i = 1; i < av.size(); i++)
+    std::fprintf(stderr, " %s", av[i].c_str());
+  std::fputs("'\n\n", stderr);
+}
+
+int runScript(int argc, char **argv) {
+  if (argc <= 1) {
+    usage();
+    return 1;
+  }
+  std::vector<std::string> args = split_joined_first({argv + 1, argv + argc});
+  std::vector<std::string> av = {termFrontEndPath(), "--no-echo", "--no-restore"};
+  ScriptPlan plan = plan_script(args, [](const std::string &list, bool verbose_now) {
+    setPackages(list);
+    if (verbose_now)
+      std::fprintf(stderr, "setting '%s=%s'\n", kPackagesVariable, list.c_str());
+  });
+  if (plan.action == ScriptAction::Help) {
+    usage();
+    return 0;
+  }
+  if (plan.action == ScriptAction::Version) {
+    printVersion();
+    return 0;
+  }
+  verbose = plan.verbose;
+  if (!plan.error.empty())
+    fail(plan.error.c_str());
+  av.insert(av.end(), plan.engine_args.begin(), plan.engine_args.end());
+  applyDefaultPackages(plan.default_packages_given);
+  if (verbose)
+    reportRunning(av);
+  std::vector<char *> vector;
+  for (auto &entry : av)
+    vector.push_back(entry.data());
+  vector.push_back(nullptr);
+  AppMain(int(av.size()), vector.data());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  try {
+    return runScript(argc, argv);
+  } catch (const std::bad_alloc &) {
+    fail("malloc failure\n");
+  }
+}

@@ -1,0 +1,268 @@
+// Vekscript in installed trees: the vector that reaches the engine (read from
+// the stand-in's trace), its texts, failures and default packages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "frontend_testing.h"
+#include "process.h"
+#include "record.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::wstring program(Home home, const wchar_t *name) {
+  return tree_home(home) + L"\\bin\\x64\\" + name;
+}
+
+struct Traced {
+  std::wstring dir = scratch_dir();
+  std::wstring trace = dir + L"\\trace.txt";
+  RunOptions options;
+  Traced() {
+    options.env = {{L"VEK_STANDIN_TRACE", trace}, {L"VEKHOME", std::nullopt},
+                   {L"VEK_SCRIPT_DEFAULT_PACKAGES", std::nullopt},
+                   {L"VEK_SCRIPT_LEGACY", std::nullopt}, {L"VEK_DEFAULT_PACKAGES", std::nullopt}};
+    options.cwd = dir;
+    options.timeout_ms = 30000;
+    write_file(dir + L"\\s.Vek", "args\n");
+  }
+  void set(const std::wstring &name, const std::wstring &value) {
+    options.env.push_back({name, value});
+  }
+  /// The vector that cmdlineoptions received; empty when the engine never ran.
+  Names engineVector() const {
+    const auto calls = read_trace(trace);
+    const TraceCall *c = find_call(calls, "cmdlineoptions");
+    return c ? c->all("arg") : Names{};
+  }
+};
+
+const char kUsage[] =
+    "Usage: Vekscript [options] file [args]\n"
+    "   or: Vekscript [options] -e expr [-e expr2 ...] [args]\n"
+    "A binary front-end to Vek, for use in scripting applications.\n"
+    "\n"
+    "Options:\n"
+    "  --help              Print usage and exit\n"
+    "  --version           Print version and exit\n"
+    "  --verbose           Print information on progress\n"
+    "  --default-packages=LIST  Attach these packages on startup;\n"
+    "                        a comma-separated LIST of package names, or 'NULL'\n"
+    "and options to Vek (in addition to --no-echo --no-restore), for example:\n"
+    "  --save              Do save workspace at the end of the session\n"
+    "  --no-environ        Don't read the site and user environment files\n"
+    "  --no-site-file      Don't read the site-wide Vekprofile\n"
+    "  --no-init-file      Don't read the user Vek profile\n"
+    "  --restore           Do restore previously saved objects at startup\n"
+    "  --vanilla           Combine --no-save, --no-restore, --no-site-file,\n"
+    "                        --no-init-file and --no-environ\n"
+    "\n"
+    "Expressions (one or more '-e <expr>') may be used *instead* of 'file'.\n"
+    "Any additional 'args' can be accessed from Vek via 'commandArgs(TRUE)'.\n"
+    "See also  ?Vekscript  from within Vek.\n";
+
+TEST(VekscriptTexts, UsageAndVersion) {
+  Traced t;
+  std::wstring vekscript = program(Home::Plain, L"Vekscript.exe");
+  RunResult none = run(vekscript, {}, t.options);
+  EXPECT_EQ(none.status, 1u);
+  EXPECT_EQ(none.out, kUsage);
+  RunResult help = run(vekscript, {"--help"}, t.options);
+  EXPECT_EQ(help.status, 0u);
+  EXPECT_EQ(help.out, kUsage);
+  RunResult version = run(vekscript, {"--version"}, t.options);
+  EXPECT_EQ(version.status, 0u);
+  EXPECT_EQ(version.out,
+            "Vekscript (Vek) version 4.6.0 Under development (unstable) (2026-02-14 r89420)\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_FALSE(file_exists(t.trace));
+}
+
+TEST(VekscriptVector, WhatTheEngineReceives) {
+  struct Case {
+    Names args;
+    Names vector;  // after the path of Vekterm.exe
+  };
+  const Case cases[] = {
+      {{"s.Vek"}, {"--no-echo", "--no-restore", "--file=s.Vek"}},
+      {{"--version", "s.Vek"}, {"--no-echo", "--no-restore", "--version", "--file=s.Vek"}},
+      {{"-e", "args", "-e", "show y", "a", "b"},
+       {"--no-echo", "--no-restore", "-e", "args", "-e", "show y", "--args", "a", "b"}},
+      {{"s.Vek", "-e", "x"}, {"--no-echo", "--no-restore", "--file=s.Vek", "--args", "-e", "x"}},
+      {{"--vanilla", "s.Vek", "--verbose"},
+       {"--no-echo", "--no-restore", "--vanilla", "--file=s.Vek", "--args", "--verbose"}},
+      {{"--vanilla --no-environ", "s.Vek", "J\xc3\xbcrgen", "\xe6\x97\xa5 \"q\""},
+       {"--no-echo", "--no-restore", "--vanilla", "--no-environ", "--file=s.Vek", "--args",
+        "J\xc3\xbcrgen", "\xe6\x97\xa5 \"q\""}},
+      {{"--default-packages", "s.Vek"},
+       {"--no-echo", "--no-restore", "--default-packages", "--file=s.Vek"}},
+  };
+  for (Home home : {Home::Plain, Home::NonAscii}) {
+    for (const auto &c : cases) {
+      Traced t;
+      RunResult r = run(program(home, L"Vekscript.exe"), c.args, t.options);
+      EXPECT_EQ(r.status, 0u) << c.args[0] << r.err;
+      Names expected = {narrow(program(home, L"Vekterm.exe"))};
+      expected.insert(expected.end(), c.vector.begin(), c.vector.end());
+      EXPECT_EQ(t.engineVector(), expected) << c.args[0];
+    }
+  }
+}
+
+TEST(VekscriptVector, ScriptArgumentsReachTheScript) {
+  Traced t;
+  RunResult r = run(program(Home::NonAscii, L"Vekscript.exe"),
+                    {"s.Vek", "J\xc3\xbcrgen", "", "a\\\"b\\"}, t.options);
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out, "J\xc3\xbcrgen\n\na\\\"b\\\n");
+}
+
+TEST(VekscriptFailures, MessagesAndStatus) {
+  const std::pair<Names, std::string> cases[] = {
+      {{"--verbose"}, "file name is missing\n"},
+      {{"--version --help"}, "file name is missing\n"},
+      {{"-e"}, "-e not followed by an expression\n"},
+      {{"-e", "x", "-e"}, "-e not followed by an expression\n"},
+      {{std::string(5001, 'n')}, "file name is too long\n"},
+  };
+  for (const auto &[args, message] : cases) {
+    Traced t;
+    RunResult r = run(program(Home::Plain, L"Vekscript.exe"), args, t.options);
+    EXPECT_EQ(r.status, 1u) << args[0].substr(0, 20);
+    EXPECT_EQ(r.err, message) << args[0].substr(0, 20);
+    EXPECT_FALSE(file_exists(t.trace)) << "the engine must not start";
+  }
+  Traced t;
+  RunResult r = run(program(Home::Plain, L"Vekscript.exe"), {std::string(5000, 'n')}, t.options);
+  EXPECT_EQ(t.engineVector().back(), "--file=" + std::string(5000, 'n'));
+  EXPECT_EQ(r.status, 2u) << "the stand-in cannot open it";
+}
+
+TEST(VekscriptVerbose, RunningReportAndSettingLine) {
+  std::wstring vekscript = program(Home::Plain, L"Vekscript.exe");
+  std::string vekterm = narrow(program(Home::Plain, L"Vekterm.exe"));
+  {
+    Traced t;
+    RunResult r = run(vekscript, {"--verbose --vanilla", "s.Vek"}, t.options);
+    EXPECT_EQ(r.err, "running\n  '" + vekterm + " --no-echo --no-restore --vanilla --file=s.Vek'\n\n");
+  }
+  {
+    Traced t;
+    RunResult r = run(vekscript, {"--verbose", "--default-packages=a,b", "s.Vek"}, t.options);
+    EXPECT_EQ(r.err, "setting 'VEK_DEFAULT_PACKAGES=a,b'\nrunning\n  '" + vekterm +
+                         " --no-echo --no-restore --file=s.Vek'\n\n");
+  }
+  {
+    Traced t;
+    RunResult r = run(vekscript, {"--default-packages=a,b", "--verbose", "s.Vek"}, t.options);
+    EXPECT_EQ(r.err, "running\n  '" + vekterm + " --no-echo --no-restore --file=s.Vek'\n\n");
+  }
+}
+
+TEST(VekscriptPackages, DefaultPackagesRules) {
+  struct Case {
+    Names options;
+    std::vector<std::pair<std::wstring, std::wstring>> env;
+    std::string value;
+  };
+  const std::string legacy = "datasets,utils,grDevices,graphics,stats";
+  const Case cases[] = {
+      {{}, {}, "<unset>"},
+      {{"--default-packages=a,b"}, {}, "a,b"},
+      {{}, {{L"VEK_SCRIPT_DEFAULT_PACKAGES", L"x,y"}}, "x,y"},
+      {{"--default-packages=a"}, {{L"VEK_SCRIPT_DEFAULT_PACKAGES", L"x"}}, "a"},
+      {{}, {{L"VEK_SCRIPT_LEGACY", L"yes"}}, legacy},
+      {{}, {{L"VEK_SCRIPT_LEGACY", L"Yes"}}, "<unset>"},
+      {{}, {{L"VEK_SCRIPT_LEGACY", L"yes "}}, "<unset>"},
+      {{}, {{L"VEK_SCRIPT_LEGACY", L"yes"}, {L"VEK_DEFAULT_PACKAGES", L"z"}}, "z"},
+      {{}, {{L"VEK_SCRIPT_LEGACY", L"yes"}, {L"VEK_SCRIPT_DEFAULT_PACKAGES", L"x"}}, "x"},
+      {{"--default-packages="}, {{L"VEK_SCRIPT_LEGACY", L"yes"},
+                                 {L"VEK_DEFAULT_PACKAGES", L"z"}}, "<unset>"},
+  };
+  for (const auto &c : cases) {
+    Traced t;
+    for (const auto &[name, value] : c.env)
+      t.set(name, value);
+    Names args = c.options;
+    args.insert(args.end(), {"-e", "env VEK_DEFAULT_PACKAGES"});
+    RunResult r = run(program(Home::Plain, L"Vekscript.exe"), args, t.options);
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(r.out, c.value + "\n") << (c.options.empty() ? "" : c.options[0]);
+  }
+}
+
+TEST(VekscriptPath, FromVekhomeOrItsOwnFolder) {
+  {
+    Traced t;
+    t.set(L"VEKHOME", L"C:\\Elsewhere\\Vek");
+    run(program(Home::Plain, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
+    ASSERT_FALSE(t.engineVector().empty());
+    EXPECT_EQ(t.engineVector()[0], "C:\\Elsewhere\\Vek\\bin/x64\\Vekterm.exe");
+  }
+  {
+    Traced t;
+    t.set(L"VEKHOME", L"");
+    run(program(Home::Blank, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
+    ASSERT_FALSE(t.engineVector().empty());
+    EXPECT_EQ(t.engineVector()[0], narrow(program(Home::Blank, L"Vekterm.exe")));
+  }
+  {
+    // A folder name far longer than any small buffer: the name buffer grows.
+    Traced t;
+    std::wstring deep = t.dir + L"\\" + std::wstring(100, L'd') + L"\\" + std::wstring(40, L'e');
+    for (const wchar_t *file : {L"Vekscript.exe", L"Vek.dll", L"Vekgraphapp.dll"})
+      copy_file(program(Home::Plain, file), deep + L"\\" + file);
+    RunResult r = run(deep + L"\\Vekscript.exe", {"-e", "quit 3"}, t.options);
+    EXPECT_EQ(r.status, 3u) << r.err;
+    ASSERT_FALSE(t.engineVector().empty());
+    EXPECT_EQ(t.engineVector()[0], narrow(deep) + "\\Vekterm.exe");
+  }
+}
+
+TEST(VekscriptEngine, CallsInOrderAndNoToolkitStart) {
+  Traced t;
+  RunResult r = run(program(Home::Plain, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
+  EXPECT_EQ(r.status, 0u);
+  auto calls = read_trace(t.trace);
+  EXPECT_EQ(call_names(calls), (Names{"Vek_is_redirection_tty", "getDLLVersion", "cmdlineoptions",
+                                      "GA_initapp", "readconsolecfg", "Vekf_mainloop"}));
+  ASSERT_EQ(calls.size(), 6u);
+  EXPECT_EQ(calls[1].get("CharacterMode"), "1");
+}
+
+TEST(VekscriptEngine, VersionMismatch) {
+  Traced t;
+  t.set(L"VEK_STANDIN_VERSION", L"4.7.0");
+  RunResult r = run(program(Home::Plain, L"Vekscript.exe"), {"s.Vek"}, t.options);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "Error: VEK.DLL version does not match\n");
+  EXPECT_EQ(call_names(read_trace(t.trace)), (Names{"Vek_is_redirection_tty", "getDLLVersion"}));
+}
+
+TEST(VekscriptRestart, AFileScriptRestartsVektermUnderWinpty) {
+  Traced t;
+  std::wstring winptyDir = t.dir + L"\\winpty";
+  copy_file(recorder_exe(), winptyDir + L"\\winpty.exe");
+  const wchar_t *path = _wgetenv(L"PATH");
+  t.set(L"PATH", winptyDir + L";" + (path ? path : L""));
+  t.set(L"VEK_RECORD", t.dir + L"\\record.txt");
+  t.set(L"VEK_RECORD_STATUS", L"0");
+  RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekscript.exe"), {"s.Vek", "a"},
+                                        t.options, {});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  auto records = read_records(t.dir + L"\\record.txt");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].argv, (Names{"winpty.exe", narrow(program(Home::Plain, L"Vekterm.exe")),
+                                    "--no-echo", "--no-restore", "--file=s.Vek", "--args", "a"}));
+  // With an expression the run is not interactive: no restart.
+  RunResult expr = run_with_terminal_pipes(program(Home::Plain, L"Vekscript.exe"),
+                                           {"-e", "quit 0"}, t.options, {});
+  EXPECT_EQ(expr.status, 0u);
+  EXPECT_EQ(read_records(t.dir + L"\\record.txt").size(), 2u);
+}
+
+}  // namespace

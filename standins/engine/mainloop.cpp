@@ -1,0 +1,126 @@
+#include "mainloop.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console_window.h"
+#include "statements.h"
+
+namespace {
+
+std::wstring wide(const std::string &utf8) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
+  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
+  if (n > 1)
+    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
+  return out;
+}
+
+/// One line without its line end; false at the end of the input.
+bool readLine(FILE *in, std::string &line) {
+  line.clear();
+  char chunk[4096];
+  while (std::fgets(chunk, sizeof chunk, in)) {
+    line += chunk;
+    if (!line.empty() && line.back() == '\n') {
+      line.pop_back();
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      return true;
+    }
+  }
+  return !line.empty();
+}
+
+/// Writes text to stream. To a console the bytes go unchanged (in the console's
+/// code page): Wine's C runtime would convert them from its locale's code page.
+void emit(FILE *stream, const std::string &text) {
+  std::fflush(stream);
+  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0, written = 0;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    WriteFile(handle, text.data(), DWORD(text.size()), &written, nullptr);
+    return;
+  }
+  std::fputs(text.c_str(), stream);
+  std::fflush(stream);
+}
+
+void runOne(const std::string &statement, const EngineOptions &options, bool interactive) {
+  if (options.echo && !interactive)
+    emit(stdout, "> " + statement + "\n");
+  StatementResult r = run_statement(statement, options.script_args);
+  emit(stdout, r.out);
+  if (!r.error.empty()) {
+    emit(stderr, r.error);
+    if (!interactive)
+      std::exit(1);
+  }
+  if (r.quit)
+    std::exit(*r.quit);
+}
+
+void runStream(FILE *in, const EngineOptions &options, bool interactive) {
+  std::string line;
+  for (;;) {
+    if (interactive)
+      emit(stdout, "> ");
+    if (!readLine(in, line))
+      break;
+    runOne(line, options, interactive);
+  }
+  if (interactive)
+    emit(stdout, "\n");
+}
+
+bool hasStandardInput() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  return in && in != INVALID_HANDLE_VALUE && GetFileType(in) != FILE_TYPE_UNKNOWN;
+}
+
+}  // namespace
+
+void run_engine_loop(const EngineOptions &options, bool interactive, bool window_open) {
+  if (!options.expressions.empty()) {
+    for (const auto &expression : options.expressions)
+      runOne(expression, options, false);
+  } else if (options.file) {
+    FILE *in = _wfopen(wide(*options.file).c_str(), L"r");
+    if (!in) {
+      std::fprintf(stderr, "Fatal error: cannot open file '%s': No such file or directory\n",
+                   options.file->c_str());
+      std::exit(2);
+    }
+    runStream(in, options, false);
+  } else if (window_open && !hasStandardInput()) {
+    run_console_window();
+  } else {
+    runStream(stdin, options, interactive);
+  }
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+const char *engine_help_text() {
+  return "Usage: Vekterm [options] [< infile] [> outfile]\n"
+         "\n"
+         "Start Vek (stand-in engine).\n"
+         "\n"
+         "Options:\n"
+         "  --help            Print this text and exit\n"
+         "  --version         Print the version and exit\n"
+         "  --save, --no-save, --restore, --no-restore, --vanilla\n"
+         "  --no-site-file, --no-init-file, --no-environ, --no-echo\n"
+         "  --interactive, --ess  Run interactively\n"
+         "  -f FILE, --file=FILE  Take input from FILE\n"
+         "  -e EXPR           Run the statement EXPR (repeatable)\n"
+         "  --args            Pass the remaining arguments to the script\n"
+         "  NAME=VALUE        Set an environment variable\n"
+         "\n"
+         "Statements: show TEXT, env NAME, args, quit [N], PKG:::.NAME()\n";
+}

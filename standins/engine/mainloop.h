@@ -1,0 +1,18 @@
+// The stand-in engine's loop: the expressions, else the file, else standard
+// input (with a prompt when interactive), one statement at a time.
+#ifndef VEK_STANDIN_MAINLOOP_H
+#define VEK_STANDIN_MAINLOOP_H
+
+#include "options.h"
+
+/// Runs the statements and ends the process: with the status of quit, with 0
+/// at the end of the input, with 1 after an unknown statement outside
+/// interactive use, with 2 when the file cannot be opened. With the GUI
+/// console open and no standard input, it runs the window until it is closed.
+[[noreturn]] void run_engine_loop(const EngineOptions &options, bool interactive,
+                                  bool window_open);
+
+/// The text of --help.
+const char *engine_help_text();
+
+#endif

@@ -1,0 +1,86 @@
+#include "statements.h"
+
+#include <cstdlib>
+
+namespace {
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+/// The word and what follows it after one blank.
+std::pair<std::string_view, std::string_view> splitWord(std::string_view s) {
+  auto blank = s.find(' ');
+  if (blank == std::string_view::npos)
+    return {s, {}};
+  return {s.substr(0, blank), s.substr(blank + 1)};
+}
+
+std::optional<int> parseStatus(std::string_view text) {
+  if (text.empty())
+    return 0;
+  std::string digits(text);
+  char *end = nullptr;
+  long value = std::strtol(digits.c_str(), &end, 10);
+  if (*end != '\0')
+    return std::nullopt;
+  return int(value);
+}
+
+/// PKG:::.NAME() or PKG:::..NAME(), as the command table's templates write.
+bool isEntryCall(std::string_view s) {
+  auto colons = s.find(":::");
+  if (colons == 0 || colons == std::string_view::npos || !s.ends_with("()"))
+    return false;
+  std::string_view name = s.substr(colons + 3, s.size() - colons - 5);
+  if (name.starts_with(".."))
+    name.remove_prefix(2);
+  else if (name.starts_with("."))
+    name.remove_prefix(1);
+  else
+    return false;
+  auto word = [](std::string_view w) {
+    return !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                             "0123456789._") == std::string_view::npos;
+  };
+  return word(s.substr(0, colons)) && word(name);
+}
+
+}  // namespace
+
+StatementResult run_statement(std::string_view statement,
+                              const std::vector<std::string> &script_args) {
+  StatementResult r;
+  std::string_view s = trimmed(statement);
+  if (s.empty() || s.front() == '#')
+    return r;
+  auto [word, rest] = splitWord(s);
+  if (word == "show") {
+    r.out = std::string(rest) + "\n";
+  } else if (word == "env" && !rest.empty()) {
+    const char *value = std::getenv(std::string(trimmed(rest)).c_str());
+    r.out = std::string(value ? value : "<unset>") + "\n";
+  } else if (s == "args") {
+    for (const auto &arg : script_args)
+      r.out += arg + "\n";
+  } else if (word == "quit") {
+    r.quit = parseStatus(trimmed(rest));
+    if (!r.quit)
+      r.error = "Error: invalid status '" + std::string(rest) + "'\n";
+  } else {
+    std::string text(s);
+    if (isEntryCall(s)) {
+      r.out = "called " + std::string(s.substr(0, s.size() - 2));
+      for (const auto &arg : script_args)
+        r.out += " [" + arg + "]";
+      r.out += "\n";
+    } else {
+      r.error = "Error: unknown statement: " + text + "\n";
+    }
+  }
+  return r;
+}

@@ -1,0 +1,27 @@
+// The stand-in engine's tiny language, one statement per line or expression:
+//   show TEXT       writes TEXT and a line end
+//   env NAME        writes the value of environment variable NAME, or <unset>
+//   args            writes each script argument on a line of its own
+//   quit [N]        ends the run with status N (default 0)
+//   PKG:::.NAME()   (also PKG:::..NAME()) reports the entry called and the
+//                   script arguments: "called PKG:::.NAME [a] [b]"
+// Blank lines and lines starting with # do nothing.
+#ifndef VEK_STANDIN_STATEMENTS_H
+#define VEK_STANDIN_STATEMENTS_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct StatementResult {
+  std::string out;                ///< for standard output
+  std::string error;              ///< for standard error; non-empty: the statement failed
+  std::optional<int> quit;        ///< the run ends with this status
+};
+
+/// Runs one statement against the script arguments.
+StatementResult run_statement(std::string_view statement,
+                              const std::vector<std::string> &script_args);
+
+#endif

@@ -1,0 +1,56 @@
+// Runs a program in this console and writes down the console's code pages
+// before and after, and the program's exit status:
+//   conprobe OUTFILE PROGRAM [ARGS...]
+// OUTFILE gets "before IN OUT", "after IN OUT" and "status N" lines, written
+// when the program has ended.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring quoted(const std::wstring &arg) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      backslashes++;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  if (argc < 3)
+    return 2;
+  UINT in = GetConsoleCP(), out = GetConsoleOutputCP();
+  std::wstring line = quoted(argv[2]);
+  for (int i = 3; i < argc; i++)
+    line += L" " + quoted(argv[i]);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  DWORD status = 0xFFFFFFFF;
+  if (CreateProcessW(argv[2], line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  FILE *f = _wfopen(argv[1], L"w");
+  if (!f)
+    return 2;
+  std::fprintf(f, "before %u %u\nafter %u %u\nstatus %lu\n", in, out, GetConsoleCP(),
+               GetConsoleOutputCP(), status);
+  std::fclose(f);
+  return 0;
+}
