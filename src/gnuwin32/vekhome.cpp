@@ -1,6 +1,8 @@
 // Finding the installation home from the running program's own path.
 #include "vekhome.h"
 
+#include "modulename.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -31,22 +33,13 @@ bool holdsWhiteSpace(const char *s) {
 
 /// The running program's full path in a heap buffer, or null.
 char *moduleFileName() {
-  for (DWORD size = 1;; size *= 2) {
-    char *buf = static_cast<char *>(std::malloc(size));
-    if (!buf)
-      return nullptr;
-    SetLastError(ERROR_SUCCESS);
-    DWORD n = GetModuleFileNameA(nullptr, buf, size);
-    if (n == 0) {
-      std::free(buf);
-      return nullptr;
-    }
-    // Wine cuts a UTF-8 name short of the size when a character does not fit,
-    // and says so only through the error code.
-    if (n < size && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-      return buf;
-    std::free(buf);  // truncated: try again with twice the room
-  }
+  std::optional<std::string> path = running_program_path();
+  if (!path)
+    return nullptr;
+  char *buf = static_cast<char *>(std::malloc(path->size() + 1));
+  if (buf)
+    std::memcpy(buf, path->c_str(), path->size() + 1);
+  return buf;
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "appmain.h"
+#include "modulename.h"
 #include "script_args.h"
 #include "vekversion.h"
 
@@ -75,17 +77,12 @@ void setPackages(const std::string &list) {
   Vek_putenv_cpy(name.data(), value.data());
 }
 
-/// The running program's full path; the buffer doubles until the name fits.
+/// The running program's full path.
 std::string ownPath() {
-  std::vector<char> buffer;
-  for (DWORD offered = 1;; offered *= 2) {
-    buffer.assign(offered + 1, '\0');
-    DWORD n = GetModuleFileNameA(nullptr, buffer.data(), offered);
-    if (n == 0)
-      fail("installation problem\n");
-    if (n < offered)
-      return std::string(buffer.data(), n);
-  }
+  std::optional<std::string> path = running_program_path();
+  if (!path)
+    fail("installation problem\n");
+  return *path;
 }
 
 /// Vekterm.exe under VEKHOME, else beside this program.
