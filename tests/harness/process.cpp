@@ -83,11 +83,21 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   RunResult result;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
-  CreatePipe(&inRead, &inWrite, &inherit, 0);
-  CreatePipe(&outRead, &outWrite, &inherit, 0);
+  if (options.input_pipe.child) {
+    inRead = options.input_pipe.child;
+    inWrite = options.input_pipe.ours;
+  } else {
+    CreatePipe(&inRead, &inWrite, &inherit, 0);
+    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+  }
+  if (options.output_pipe.child) {
+    outWrite = options.output_pipe.child;
+    outRead = options.output_pipe.ours;
+  } else {
+    CreatePipe(&outRead, &outWrite, &inherit, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  }
   CreatePipe(&errRead, &errWrite, &inherit, 0);
-  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup{};
@@ -118,13 +128,19 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   DWORD written = 0;
   if (!options.input.empty())
     WriteFile(inWrite, options.input.data(), DWORD(options.input.size()), &written, nullptr);
-  CloseHandle(inWrite);
+  // A terminal's pipe stays open while the child runs, as a terminal's would:
+  // a child that looks at a closed one sees a broken pipe instead.
+  bool keepInputOpen = options.input_pipe.child != nullptr;
+  if (!keepInputOpen)
+    CloseHandle(inWrite);
   if (WaitForSingleObject(process.hProcess, options.timeout_ms) == WAIT_TIMEOUT) {
     result.timed_out = true;
     TerminateProcess(process.hProcess, 0xDEAD);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   GetExitCodeProcess(process.hProcess, &result.status);
+  if (keepInputOpen)
+    CloseHandle(inWrite);
   outReader.join();
   errReader.join();
   result.out = asText(result.raw_out);

@@ -8,6 +8,14 @@
 #include <utility>
 #include <vector>
 
+/// A pipe to use for one of the child's standard streams instead of an
+/// anonymous one: the child's end (inheritable) and this process's end. The
+/// run takes both over and closes them.
+struct PipeEnds {
+  void *child = nullptr;  ///< HANDLE
+  void *ours = nullptr;   ///< HANDLE
+};
+
 struct RunOptions {
   /// Variables to set (a value) or remove (nullopt) in the child's environment,
   /// on top of this process's own.
@@ -15,6 +23,8 @@ struct RunOptions {
   std::wstring cwd;           ///< empty: this process's
   std::string input;          ///< fed to standard input through a pipe
   unsigned timeout_ms = 120000;
+  PipeEnds input_pipe;   ///< empty: an anonymous pipe
+  PipeEnds output_pipe;  ///< empty: an anonymous pipe
 };
 
 struct RunResult {

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
-#include <thread>
 
 #include "text.h"
 #include "trees.h"
@@ -24,51 +22,6 @@ std::string unescape(std::string_view value) {
     out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
   }
   return out;
-}
-
-std::wstring environmentBlock(const RunOptions &options) {
-  struct Caseless {
-    bool operator()(const std::wstring &a, const std::wstring &b) const {
-      return _wcsicmp(a.c_str(), b.c_str()) < 0;
-    }
-  };
-  std::map<std::wstring, std::wstring, Caseless> vars;
-  std::wstring hidden;
-  wchar_t *block = GetEnvironmentStringsW();
-  for (wchar_t *p = block; *p; p += wcslen(p) + 1) {
-    std::wstring entry = p;
-    auto eq = entry.find(L'=', 1);
-    if (entry[0] == L'=' || eq == std::wstring::npos)
-      hidden += entry + L'\0';
-    else
-      vars[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
-  FreeEnvironmentStringsW(block);
-  for (const auto &[name, value] : options.env) {
-    if (value)
-      vars[name] = *value;
-    else
-      vars.erase(name);
-  }
-  std::wstring out = hidden;
-  for (const auto &[name, value] : vars)
-    out += name + L'=' + value + L'\0';
-  return out + L'\0';
-}
-
-void drain(HANDLE pipe, std::string *into) {
-  char buf[4096];
-  DWORD n = 0;
-  while (ReadFile(pipe, buf, sizeof buf, &n, nullptr) && n > 0)
-    into->append(buf, n);
-}
-
-std::string asText(const std::string &raw) {
-  std::string text;
-  for (size_t i = 0; i < raw.size(); i++)
-    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-      text += raw[i];
-  return text;
 }
 
 /// A terminal pipe pair: the server end stays here, the client goes to the child.
@@ -149,60 +102,17 @@ RunResult run_with_terminal_pipes(const std::wstring &program,
                                   const std::vector<std::string> &args,
                                   const RunOptions &options, TerminalPipes pipes,
                                   const std::string &input) {
-  RunResult result;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  PtyPipe ptyIn(true, 0), ptyOut(false, 0);
-  HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
-  CreatePipe(&inRead, &inWrite, &inherit, 0);
-  CreatePipe(&outRead, &outWrite, &inherit, 0);
-  CreatePipe(&errRead, &errWrite, &inherit, 0);
-  SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  HANDLE childIn = pipes.input ? ptyIn.client : inRead;
-  HANDLE childOut = pipes.output ? ptyOut.client : outWrite;
-  HANDLE feed = pipes.input ? ptyIn.server : inWrite;
-  HANDLE output = pipes.output ? ptyOut.server : outRead;
-
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = childIn;
-  startup.hStdOutput = childOut;
-  startup.hStdError = errWrite;
-  std::wstring line = quote_for_test(program);
-  for (const auto &arg : args)
-    line += L" " + quote_for_test(widen(arg));
-  std::wstring env = environmentBlock(options);
-  PROCESS_INFORMATION process{};
-  result.started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT, env.data(),
-                                  options.cwd.empty() ? nullptr : options.cwd.c_str(),
-                                  &startup, &process);
-  for (HANDLE h : {ptyIn.client, ptyOut.client, inRead, outWrite, errWrite})
-    CloseHandle(h);
-  if (result.started) {
-    DWORD written = 0;
-    if (!input.empty())
-      WriteFile(feed, input.data(), DWORD(input.size()), &written, nullptr);
-    std::thread outReader(drain, output, &result.raw_out);
-    std::thread errReader(drain, errRead, &result.raw_err);
-    if (WaitForSingleObject(process.hProcess, options.timeout_ms) == WAIT_TIMEOUT) {
-      result.timed_out = true;
-      TerminateProcess(process.hProcess, 0xDEAD);
-      WaitForSingleObject(process.hProcess, INFINITE);
-    }
-    GetExitCodeProcess(process.hProcess, &result.status);
-    outReader.join();
-    errReader.join();
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+  RunOptions withPipes = options;
+  withPipes.input = input;
+  if (pipes.input) {
+    PtyPipe ptyIn(true, 0);
+    withPipes.input_pipe = {ptyIn.client, ptyIn.server};
   }
-  for (HANDLE h : {ptyIn.server, ptyOut.server, inWrite, outRead, errRead})
-    CloseHandle(h);
-  result.out = asText(result.raw_out);
-  result.err = asText(result.raw_err);
-  return result;
+  if (pipes.output) {
+    PtyPipe ptyOut(false, 0);
+    withPipes.output_pipe = {ptyOut.client, ptyOut.server};
+  }
+  return run(program, args, withPipes);
 }
 
 std::optional<std::string> unix_path(const std::wstring &windows_path) {
