@@ -14,29 +14,18 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::wstring program(Home home, const wchar_t *name) {
-  return tree_home(home) + L"\\bin\\x64\\" + name;
-}
-
-struct Traced {
-  std::wstring dir = scratch_dir();
-  std::wstring trace = dir + L"\\trace.txt";
-  RunOptions options;
-  Traced() {
-    options.env = {{L"VEK_STANDIN_TRACE", trace}, {L"VEKHOME", std::nullopt},
-                   {L"VEK_SCRIPT_DEFAULT_PACKAGES", std::nullopt},
-                   {L"VEK_SCRIPT_LEGACY", std::nullopt}, {L"VEK_DEFAULT_PACKAGES", std::nullopt}};
-    options.cwd = dir;
-    options.timeout_ms = 30000;
+/// A traced run of Vekscript with none of the package settings inherited.
+struct ScriptRun : Traced {
+  ScriptRun() {
+    for (const wchar_t *name : {L"VEKHOME", L"VEK_SCRIPT_DEFAULT_PACKAGES", L"VEK_SCRIPT_LEGACY",
+                                L"VEK_DEFAULT_PACKAGES"})
+      set(name, std::nullopt);
     write_file(dir + L"\\s.Vek", "args\n");
-  }
-  void set(const std::wstring &name, const std::wstring &value) {
-    options.env.push_back({name, value});
   }
   /// The vector that cmdlineoptions received; empty when the engine never ran.
   Names engineVector() const {
-    const auto calls = read_trace(trace);
-    const TraceCall *c = find_call(calls, "cmdlineoptions");
+    const auto traced = calls();
+    const TraceCall *c = find_call(traced, "cmdlineoptions");
     return c ? c->all("arg") : Names{};
   }
 };
@@ -66,8 +55,8 @@ const char kUsage[] =
     "See also  ?Vekscript  from within Vek.\n";
 
 TEST(VekscriptTexts, UsageAndVersion) {
-  Traced t;
-  std::wstring vekscript = program(Home::Plain, L"Vekscript.exe");
+  ScriptRun t;
+  std::wstring vekscript = installed_program(Home::Plain, L"Vekscript.exe");
   RunResult none = run(vekscript, {}, t.options);
   EXPECT_EQ(none.status, 1u);
   EXPECT_EQ(none.out, kUsage);
@@ -103,10 +92,10 @@ TEST(VekscriptVector, WhatTheEngineReceives) {
   };
   for (Home home : {Home::Plain, Home::NonAscii}) {
     for (const auto &c : cases) {
-      Traced t;
-      RunResult r = run(program(home, L"Vekscript.exe"), c.args, t.options);
+      ScriptRun t;
+      RunResult r = run(installed_program(home, L"Vekscript.exe"), c.args, t.options);
       EXPECT_EQ(r.status, 0u) << c.args[0] << r.err;
-      Names expected = {narrow(program(home, L"Vekterm.exe"))};
+      Names expected = {narrow(installed_program(home, L"Vekterm.exe"))};
       expected.insert(expected.end(), c.vector.begin(), c.vector.end());
       EXPECT_EQ(t.engineVector(), expected) << c.args[0];
     }
@@ -114,8 +103,8 @@ TEST(VekscriptVector, WhatTheEngineReceives) {
 }
 
 TEST(VekscriptVector, ScriptArgumentsReachTheScript) {
-  Traced t;
-  RunResult r = run(program(Home::NonAscii, L"Vekscript.exe"),
+  ScriptRun t;
+  RunResult r = run(installed_program(Home::NonAscii, L"Vekscript.exe"),
                     {"s.Vek", "J\xc3\xbcrgen", "", "a\\\"b\\"}, t.options);
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(r.out, "J\xc3\xbcrgen\n\na\\\"b\\\n");
@@ -130,34 +119,34 @@ TEST(VekscriptFailures, MessagesAndStatus) {
       {{std::string(5001, 'n')}, "file name is too long\n"},
   };
   for (const auto &[args, message] : cases) {
-    Traced t;
-    RunResult r = run(program(Home::Plain, L"Vekscript.exe"), args, t.options);
+    ScriptRun t;
+    RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), args, t.options);
     EXPECT_EQ(r.status, 1u) << args[0].substr(0, 20);
     EXPECT_EQ(r.err, message) << args[0].substr(0, 20);
     EXPECT_FALSE(file_exists(t.trace)) << "the engine must not start";
   }
-  Traced t;
-  RunResult r = run(program(Home::Plain, L"Vekscript.exe"), {std::string(5000, 'n')}, t.options);
+  ScriptRun t;
+  RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {std::string(5000, 'n')}, t.options);
   EXPECT_EQ(t.engineVector().back(), "--file=" + std::string(5000, 'n'));
   EXPECT_EQ(r.status, 2u) << "the stand-in cannot open it";
 }
 
 TEST(VekscriptVerbose, RunningReportAndSettingLine) {
-  std::wstring vekscript = program(Home::Plain, L"Vekscript.exe");
-  std::string vekterm = narrow(program(Home::Plain, L"Vekterm.exe"));
+  std::wstring vekscript = installed_program(Home::Plain, L"Vekscript.exe");
+  std::string vekterm = narrow(installed_program(Home::Plain, L"Vekterm.exe"));
   {
-    Traced t;
+    ScriptRun t;
     RunResult r = run(vekscript, {"--verbose --vanilla", "s.Vek"}, t.options);
     EXPECT_EQ(r.err, "running\n  '" + vekterm + " --no-echo --no-restore --vanilla --file=s.Vek'\n\n");
   }
   {
-    Traced t;
+    ScriptRun t;
     RunResult r = run(vekscript, {"--verbose", "--default-packages=a,b", "s.Vek"}, t.options);
     EXPECT_EQ(r.err, "setting 'VEK_DEFAULT_PACKAGES=a,b'\nrunning\n  '" + vekterm +
                          " --no-echo --no-restore --file=s.Vek'\n\n");
   }
   {
-    Traced t;
+    ScriptRun t;
     RunResult r = run(vekscript, {"--default-packages=a,b", "--verbose", "s.Vek"}, t.options);
     EXPECT_EQ(r.err, "running\n  '" + vekterm + " --no-echo --no-restore --file=s.Vek'\n\n");
   }
@@ -184,12 +173,12 @@ TEST(VekscriptPackages, DefaultPackagesRules) {
                                  {L"VEK_DEFAULT_PACKAGES", L"z"}}, "<unset>"},
   };
   for (const auto &c : cases) {
-    Traced t;
+    ScriptRun t;
     for (const auto &[name, value] : c.env)
       t.set(name, value);
     Names args = c.options;
     args.insert(args.end(), {"-e", "env VEK_DEFAULT_PACKAGES"});
-    RunResult r = run(program(Home::Plain, L"Vekscript.exe"), args, t.options);
+    RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), args, t.options);
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_EQ(r.out, c.value + "\n") << (c.options.empty() ? "" : c.options[0]);
   }
@@ -197,25 +186,25 @@ TEST(VekscriptPackages, DefaultPackagesRules) {
 
 TEST(VekscriptPath, FromVekhomeOrItsOwnFolder) {
   {
-    Traced t;
+    ScriptRun t;
     t.set(L"VEKHOME", L"C:\\Elsewhere\\Vek");
-    run(program(Home::Plain, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
+    run(installed_program(Home::Plain, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
     ASSERT_FALSE(t.engineVector().empty());
     EXPECT_EQ(t.engineVector()[0], "C:\\Elsewhere\\Vek\\bin/x64\\Vekterm.exe");
   }
   {
-    Traced t;
+    ScriptRun t;
     t.set(L"VEKHOME", L"");
-    run(program(Home::Blank, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
+    run(installed_program(Home::Blank, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
     ASSERT_FALSE(t.engineVector().empty());
-    EXPECT_EQ(t.engineVector()[0], narrow(program(Home::Blank, L"Vekterm.exe")));
+    EXPECT_EQ(t.engineVector()[0], narrow(installed_program(Home::Blank, L"Vekterm.exe")));
   }
   {
     // A folder name far longer than any small buffer: the name buffer grows.
-    Traced t;
+    ScriptRun t;
     std::wstring deep = t.dir + L"\\" + std::wstring(100, L'd') + L"\\" + std::wstring(40, L'e');
     for (const wchar_t *file : {L"Vekscript.exe", L"Vek.dll", L"Vekgraphapp.dll"})
-      copy_file(program(Home::Plain, file), deep + L"\\" + file);
+      copy_file(installed_program(Home::Plain, file), deep + L"\\" + file);
     RunResult r = run(deep + L"\\Vekscript.exe", {"-e", "quit 3"}, t.options);
     EXPECT_EQ(r.status, 3u) << r.err;
     ASSERT_FALSE(t.engineVector().empty());
@@ -224,8 +213,8 @@ TEST(VekscriptPath, FromVekhomeOrItsOwnFolder) {
 }
 
 TEST(VekscriptEngine, CallsInOrderAndNoToolkitStart) {
-  Traced t;
-  RunResult r = run(program(Home::Plain, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
+  ScriptRun t;
+  RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {"-e", "quit 0"}, t.options);
   EXPECT_EQ(r.status, 0u);
   auto calls = read_trace(t.trace);
   EXPECT_EQ(call_names(calls), (Names{"Vek_is_redirection_tty", "getDLLVersion", "cmdlineoptions",
@@ -235,31 +224,31 @@ TEST(VekscriptEngine, CallsInOrderAndNoToolkitStart) {
 }
 
 TEST(VekscriptEngine, VersionMismatch) {
-  Traced t;
+  ScriptRun t;
   t.set(L"VEK_STANDIN_VERSION", L"4.7.0");
-  RunResult r = run(program(Home::Plain, L"Vekscript.exe"), {"s.Vek"}, t.options);
+  RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {"s.Vek"}, t.options);
   EXPECT_EQ(r.status, 1u);
   EXPECT_EQ(r.err, "Error: VEK.DLL version does not match\n");
   EXPECT_EQ(call_names(read_trace(t.trace)), (Names{"Vek_is_redirection_tty", "getDLLVersion"}));
 }
 
 TEST(VekscriptRestart, AFileScriptRestartsVektermUnderWinpty) {
-  Traced t;
+  ScriptRun t;
   std::wstring winptyDir = t.dir + L"\\winpty";
   copy_file(recorder_exe(), winptyDir + L"\\winpty.exe");
   const wchar_t *path = _wgetenv(L"PATH");
   t.set(L"PATH", winptyDir + L";" + (path ? path : L""));
   t.set(L"VEK_RECORD", t.dir + L"\\record.txt");
   t.set(L"VEK_RECORD_STATUS", L"0");
-  RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekscript.exe"), {"s.Vek", "a"},
+  RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekscript.exe"), {"s.Vek", "a"},
                                         t.options, {});
   EXPECT_EQ(r.status, 0u) << r.err;
   auto records = read_records(t.dir + L"\\record.txt");
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1].argv, (Names{"winpty.exe", narrow(program(Home::Plain, L"Vekterm.exe")),
+  EXPECT_EQ(records[1].argv, (Names{"winpty.exe", narrow(installed_program(Home::Plain, L"Vekterm.exe")),
                                     "--no-echo", "--no-restore", "--file=s.Vek", "--args", "a"}));
   // With an expression the run is not interactive: no restart.
-  RunResult expr = run_with_terminal_pipes(program(Home::Plain, L"Vekscript.exe"),
+  RunResult expr = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekscript.exe"),
                                            {"-e", "quit 0"}, t.options, {});
   EXPECT_EQ(expr.status, 0u);
   EXPECT_EQ(read_records(t.dir + L"\\record.txt").size(), 2u);

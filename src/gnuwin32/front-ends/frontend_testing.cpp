@@ -43,6 +43,16 @@ struct PtyPipe {
 
 }  // namespace
 
+std::wstring installed_program(Home home, const wchar_t *name) {
+  return tree_home(home) + L"\\bin\\x64\\" + name;
+}
+
+Traced::Traced() : dir(scratch_dir()), trace(dir + L"\\trace.txt") {
+  options.env = {{L"VEK_STANDIN_TRACE", trace}};
+  options.cwd = dir;
+  options.timeout_ms = 30000;
+}
+
 std::string TraceCall::get(const std::string &key) const {
   for (const auto &[k, v] : fields)
     if (k == key)

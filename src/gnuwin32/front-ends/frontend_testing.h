@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "process.h"
+#include "trees.h"
 
 /// One traced call of the engine or the toolkit.
 struct TraceCall {
@@ -26,6 +27,23 @@ std::vector<TraceCall> read_trace(const std::wstring &file);
 std::vector<std::string> call_names(const std::vector<TraceCall> &calls);
 /// The first call with that name, or null.
 const TraceCall *find_call(const std::vector<TraceCall> &calls, const std::string &name);
+
+/// A program of an installed tree's architecture folder.
+std::wstring installed_program(Home home, const wchar_t *name);
+
+/// A scratch folder for the running test with the stand-ins' trace file in it,
+/// and run options that name the trace and run in that folder. A run that
+/// waited (a box, a prompt) shows as a timeout after 30 s.
+struct Traced {
+  std::wstring dir;
+  std::wstring trace;
+  RunOptions options;
+  Traced();
+  void set(const std::wstring &name, const std::optional<std::wstring> &value) {
+    options.env.push_back({name, value});
+  }
+  std::vector<TraceCall> calls() const { return read_trace(trace); }
+};
 
 /// Which standard streams are handed over as MSYS pseudo-terminal pipes.
 struct TerminalPipes {

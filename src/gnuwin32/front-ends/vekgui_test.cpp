@@ -11,18 +11,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::wstring vekgui() { return tree_home(Home::Plain) + L"\\bin\\x64\\Vekgui.exe"; }
+std::wstring vekgui() { return installed_program(Home::Plain, L"Vekgui.exe"); }
 
-struct Traced {
-  std::wstring dir = scratch_dir();
-  std::wstring trace = dir + L"\\trace.txt";
-  RunOptions options;
-  Traced() {
-    options.env = {{L"VEK_STANDIN_TRACE", trace}};
-    options.cwd = dir;
-    options.timeout_ms = 30000;  // a box that waited would show as a timeout
-  }
-};
 
 TEST(VekguiHeadless, RunsOnWithoutAConsole) {
   Traced t;

@@ -15,25 +15,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::wstring program(Home home, const wchar_t *name) {
-  return tree_home(home) + L"\\bin\\x64\\" + name;
-}
-
 /// A scratch folder with the trace file, and the options that name it.
-struct Traced {
-  std::wstring dir = scratch_dir();
-  std::wstring trace = dir + L"\\trace.txt";
-  RunOptions options;
-  Traced() {
-    options.env = {{L"VEK_STANDIN_TRACE", trace}};
-    options.cwd = dir;
-    options.timeout_ms = 30000;
-  }
-  void set(const std::wstring &name, const std::wstring &value) {
-    options.env.push_back({name, value});
-  }
-  std::vector<TraceCall> calls() const { return read_trace(trace); }
-};
 
 /// A folder holding a recording winpty.exe, put first on the child's PATH.
 struct RecordingWinpty {
@@ -53,7 +35,7 @@ struct RecordingWinpty {
 
 TEST(VektermEngine, NonInteractiveCallsInOrder) {
   Traced t;
-  std::wstring vekterm = program(Home::Plain, L"Vekterm.exe");
+  std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
   RunResult r = run(vekterm, {"-e", "show hi", "--args", "x y"}, t.options);
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(r.out, "> show hi\nhi\n");
@@ -80,7 +62,7 @@ TEST(VektermEngine, InteractiveFromTheStartWithHistory) {
   write_file(t.dir + L"\\hist.txt", "show one\nshow two\n");
   t.set(L"VEK_STANDIN_CONSOLECFG", t.dir + L"\\console.cfg");
   // Input from a terminal's pipe, output to a plain pipe: interactive, no restart.
-  RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {}, t.options,
+  RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
                                         {.input = true, .output = false},
                                         "show typed\nquit 5\n");
   EXPECT_EQ(r.status, 5u) << r.err;
@@ -120,7 +102,7 @@ TEST(VektermEngine, InteractiveOnlyAfterTheOptions) {
     Traced t;
     RunOptions o = t.options;
     o.input = "quit 0\n";
-    RunResult r = run(program(Home::Plain, L"Vekterm.exe"), c.args, o);
+    RunResult r = run(installed_program(Home::Plain, L"Vekterm.exe"), c.args, o);
     EXPECT_EQ(r.status, 0u) << c.args[0] << r.err;
     EXPECT_EQ(call_names(t.calls()), c.calls) << c.args[0];
   }
@@ -128,7 +110,7 @@ TEST(VektermEngine, InteractiveOnlyAfterTheOptions) {
 
 TEST(VektermEngine, UnknownStatementEndsANonInteractiveRun) {
   Traced t;
-  RunResult r = run(program(Home::Plain, L"Vekterm.exe"),
+  RunResult r = run(installed_program(Home::Plain, L"Vekterm.exe"),
                     {"--no-echo", "-e", "nonsense", "-e", "show never"}, t.options);
   EXPECT_EQ(r.status, 1u);
   EXPECT_EQ(r.err, "Error: unknown statement: nonsense\n");
@@ -139,7 +121,7 @@ TEST(VektermVersion, MismatchStopsBeforeAnyOtherEngineCall) {
   for (const wchar_t *version : {L"4.6.1", L"4.6.0 ", L"4.6", L""}) {
     Traced t;
     t.set(L"VEK_STANDIN_VERSION", version);
-    RunResult r = run(program(Home::Plain, L"Vekterm.exe"), {"-e", "show no"}, t.options);
+    RunResult r = run(installed_program(Home::Plain, L"Vekterm.exe"), {"-e", "show no"}, t.options);
     EXPECT_EQ(r.status, 1u) << narrow(version);
     EXPECT_EQ(r.err, "Error: VEK.DLL version does not match\n") << narrow(version);
     EXPECT_EQ(r.out, "");
@@ -173,7 +155,7 @@ TEST(VektermRestart, WhichArgumentsRestartUnderWinpty) {
     Traced t;
     RecordingWinpty winpty(t);
     write_file(t.dir + L"\\s.Vek", "quit 0\n");
-    std::wstring vekterm = program(Home::Plain, L"Vekterm.exe");
+    std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
     RunResult r = run_with_terminal_pipes(vekterm, c.args, t.options, {}, "quit 0\n");
     EXPECT_FALSE(r.timed_out) << shown;
     auto records = winpty.records();
@@ -201,7 +183,7 @@ TEST(VektermRestart, EveryArgumentReachesTheRestartedProgramUnchanged) {
                       "say \"hi\" & exit 3", "J\xc3\xbcrgen \xe6\x97\xa5"};
   Traced t;
   RecordingWinpty winpty(t);
-  std::wstring vekterm = program(Home::NonAscii, L"Vekterm.exe");
+  std::wstring vekterm = installed_program(Home::NonAscii, L"Vekterm.exe");
   RunResult r = run_with_terminal_pipes(vekterm, args, t.options, {});
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(r.out, "");
@@ -217,7 +199,7 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
   {
     Traced t;
     RecordingWinpty failing(t, L"1");
-    RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {}, t.options,
+    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
                                           {}, "show here\nquit 4\n");
     EXPECT_EQ(r.status, 4u) << r.err;
     auto records = failing.records();
@@ -228,7 +210,7 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
   {
     Traced t;  // no winpty anywhere on the search path
     t.set(L"PATH", L"C:\\windows\\system32;C:\\windows");
-    RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {}, t.options,
+    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
                                           {}, "quit 6\n");
     EXPECT_EQ(r.status, 6u) << r.err;
     EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
@@ -239,7 +221,7 @@ TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
   for (TerminalPipes pipes : {TerminalPipes{true, false}, TerminalPipes{false, true}}) {
     Traced t;
     RecordingWinpty winpty(t);
-    RunResult r = run_with_terminal_pipes(program(Home::Plain, L"Vekterm.exe"), {"--vanilla"},
+    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {"--vanilla"},
                                           t.options, pipes, "quit 0\n");
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_TRUE(winpty.records().empty());
@@ -250,7 +232,7 @@ TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
 TEST(VektermHandOff, VekStartsTheRealVektermAndReturnsItsStatus) {
   for (Home home : {Home::Plain, Home::Blank, Home::NonAscii}) {
     Traced t;
-    RunResult r = run(program(home, L"Vek.exe"), {"--vanilla", "-e", "show \xc3\xbc", "-e",
+    RunResult r = run(installed_program(home, L"Vek.exe"), {"--vanilla", "-e", "show \xc3\xbc", "-e",
                                                   "quit 7"},
                       t.options);
     EXPECT_EQ(r.status, 7u) << r.err;
