@@ -18,9 +18,7 @@ std::string escape_record_value(const std::string &text) {
   return out;
 }
 
-namespace {
-
-std::string unescape(const std::string &text) {
+std::string unescape_record_value(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size(); i++) {
     if (text[i] != '\\' || i + 1 == text.size()) {
@@ -33,8 +31,6 @@ std::string unescape(const std::string &text) {
   return out;
 }
 
-}  // namespace
-
 std::vector<Record> read_records(const std::wstring &path) {
   std::vector<Record> records;
   if (!file_exists(path))
@@ -45,7 +41,7 @@ std::vector<Record> read_records(const std::wstring &path) {
   while (std::getline(in, line)) {
     auto space = line.find(' ');
     std::string key = line.substr(0, space);
-    std::string value = space == std::string::npos ? "" : unescape(line.substr(space + 1));
+    std::string value = space == std::string::npos ? "" : unescape_record_value(line.substr(space + 1));
     if (key == "end") {
       records.push_back(std::move(current));
       current = Record{};

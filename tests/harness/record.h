@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Record {
@@ -19,5 +20,9 @@ struct Record {
 /// The records in the file, oldest first; empty when the file does not exist.
 std::vector<Record> read_records(const std::wstring &path);
 
-/// Escapes a text for one line of a record file.
+/// Escapes a text for one line of a record file (\\, \n, \r, \t), as the
+/// stand-ins' trace does too.
 std::string escape_record_value(const std::string &text);
+
+/// The text that escape_record_value escaped.
+std::string unescape_record_value(std::string_view text);

@@ -8,33 +8,16 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "process.h"
 
-std::wstring quoted(const std::wstring &arg) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      backslashes++;
-      continue;
-    }
-    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(2 * backslashes, L'\\');
-  return out + L"\"";
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t **argv) {
   if (argc < 3)
     return 2;
   UINT in = GetConsoleCP(), out = GetConsoleOutputCP();
-  std::wstring line = quoted(argv[2]);
+  std::wstring line = quote_for_test(argv[2]);
   for (int i = 3; i < argc; i++)
-    line += L" " + quoted(argv[i]);
+    line += L" " + quote_for_test(argv[i]);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

@@ -6,23 +6,11 @@
 
 #include <atomic>
 
+#include "record.h"
 #include "text.h"
 #include "trees.h"
 
 namespace {
-
-std::string unescape(std::string_view value) {
-  std::string out;
-  for (size_t i = 0; i < value.size(); i++) {
-    if (value[i] != '\\' || i + 1 == value.size()) {
-      out += value[i];
-      continue;
-    }
-    char c = value[++i];
-    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
-  }
-  return out;
-}
 
 /// A terminal pipe pair: the server end stays here, the client goes to the child.
 struct PtyPipe {
@@ -86,7 +74,7 @@ std::vector<TraceCall> read_trace(const std::wstring &file) {
       std::string_view field = line.substr(0, tab);
       auto eq = field.find('=');
       call.fields.emplace_back(std::string(field.substr(0, eq)),
-                               unescape(field.substr(eq + 1)));
+                               unescape_record_value(field.substr(eq + 1)));
     }
     calls.push_back(call);
     start = end + 1;
