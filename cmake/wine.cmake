@@ -20,6 +20,11 @@ add_test(NAME wine_prefix COMMAND ${CMAKE_BINARY_DIR}/wine-setup start)
 set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 add_test(NAME wine_stop COMMAND ${CMAKE_BINARY_DIR}/wine-setup stop)
 set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+# Window tests: one Xvfb for the run, and a prefix whose server has its display.
+add_test(NAME wine_display COMMAND ${CMAKE_BINARY_DIR}/wine-setup start-x)
+set_tests_properties(wine_display PROPERTIES FIXTURES_SETUP display FIXTURES_REQUIRED wine)
+add_test(NAME wine_display_stop COMMAND ${CMAKE_BINARY_DIR}/wine-setup stop-x)
+set_tests_properties(wine_display_stop PROPERTIES FIXTURES_CLEANUP display)
 
 # Where test programs and the installed trees live (seen by every folder).
 set(VEK_TEST_BIN ${CMAKE_BINARY_DIR}/tests)

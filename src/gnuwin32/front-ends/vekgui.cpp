@@ -39,9 +39,11 @@ void reportInBox(const char *text) {
 void useParentConsole() {
   if (!AttachConsole(ATTACH_PARENT_PROCESS))
     return;
-  if (!std::freopen("CONIN$", "r", stdin) || !std::freopen("CONOUT$", "w", stdout) ||
-      !std::freopen("CONOUT$", "w", stderr))
-    return;  // a stream that cannot be reopened stays closed; the engine runs on
+  // Each stream is reopened on its own: one that cannot be stays closed, and
+  // the engine runs on.
+  std::freopen("CONIN$", "r", stdin);
+  std::freopen("CONOUT$", "w", stdout);
+  std::freopen("CONOUT$", "w", stderr);
 }
 
 }  // namespace

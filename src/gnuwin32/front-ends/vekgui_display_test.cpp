@@ -1,0 +1,128 @@
+// Vekgui and the installation check with a display (the test run's Xvfb): the
+// boxes show their texts under the title "Terminating" and wait for OK, and
+// the engine's GUI console opens.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+
+#include "frontend_testing.h"
+#include "process.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Box {
+  HWND window = nullptr;
+  std::wstring text;
+  bool hasIcon = false;
+};
+
+BOOL CALLBACK readControl(HWND child, LPARAM into) {
+  auto *box = reinterpret_cast<Box *>(into);
+  wchar_t className[64] = L"";
+  GetClassNameW(child, className, 64);
+  if (_wcsicmp(className, L"Static") != 0)
+    return TRUE;
+  if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+    box->hasIcon = true;
+    return TRUE;
+  }
+  wchar_t text[512] = L"";
+  GetWindowTextW(child, text, 512);
+  if (*text)
+    box->text = text;
+  return TRUE;
+}
+
+/// Waits up to 20 s for a box titled "Terminating" and reads it.
+Box waitForBox() {
+  Box box;
+  for (int i = 0; i < 400 && !box.window; i++, Sleep(50))
+    box.window = FindWindowW(L"#32770", L"Terminating");
+  if (box.window)
+    EnumChildWindows(box.window, readControl, reinterpret_cast<LPARAM>(&box));
+  return box;
+}
+
+void pressOk(const Box &box) { PostMessageW(box.window, WM_COMMAND, IDOK, 0); }
+
+class WithDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") && !std::getenv("VEK_TEST_DISPLAY"))
+      GTEST_SKIP() << "no display";
+    // The prefix's user32 opens the display only when one was there at start.
+    if (!GetSystemMetrics(SM_CXSCREEN))
+      GTEST_SKIP() << "no screen";
+  }
+};
+
+struct BoxCase {
+  const wchar_t *setting;
+  const wchar_t *value;
+  const wchar_t *text;
+  Names calls;  // the engine's and toolkit's calls, in order
+};
+
+TEST_F(WithDisplay, VekguiFailureBoxesWaitForOkThenEndWithStatusOne) {
+  const BoxCase cases[] = {
+      {L"VEK_STANDIN_VERSION", L"9.9.9", L"VEK.DLL version does not match",
+       {"GA_startgraphapp", "getDLLVersion"}},
+      {L"VEK_STANDIN_SETUPUI", L"fail", L"Error setting up console.  Try --vanilla option.",
+       {"GA_startgraphapp", "getDLLVersion", "cmdlineoptions", "setupui", "GA_exitapp"}},
+  };
+  for (const auto &c : cases) {
+    Traced t;
+    t.set(c.setting, c.value);
+    auto running = std::async(std::launch::async, [&] {
+      return run(installed_program(Home::Plain, L"Vekgui.exe"), {"-e", "quit 0"}, t.options);
+    });
+    Box box = waitForBox();
+    ASSERT_NE(box.window, nullptr) << narrow(c.text);
+    EXPECT_EQ(box.text, c.text);
+    EXPECT_TRUE(box.hasIcon) << "error icon";
+    EXPECT_NE(running.wait_for(std::chrono::milliseconds(300)), std::future_status::ready)
+        << "the box waits for OK";
+    pressOk(box);
+    RunResult r = running.get();
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(FindWindowW(L"#32770", L"Terminating"), nullptr) << "one box only";
+    EXPECT_EQ(call_names(t.calls()), c.calls) << narrow(c.text);
+  }
+}
+
+TEST_F(WithDisplay, InstallationProblemBox) {
+  std::wstring exe = L"C:\\vek_display_top.exe";
+  copy_file(installed_program(Home::Plain, L"Vek.exe"), exe);
+  auto running = std::async(std::launch::async, [&] { return run(exe, {}); });
+  Box box = waitForBox();
+  ASSERT_NE(box.window, nullptr);
+  EXPECT_EQ(box.text, L"Installation problem");
+  EXPECT_TRUE(box.hasIcon);
+  pressOk(box);
+  EXPECT_EQ(running.get().status, 1u);
+  DeleteFileW(exe.c_str());
+}
+
+TEST_F(WithDisplay, VekguiOpensItsConsoleWindow) {
+  Traced t;
+  RunResult r = run(installed_program(Home::Plain, L"Vekgui.exe"),
+                    {"-e", "show in the window", "-e", "quit 4"}, t.options);
+  EXPECT_EQ(r.status, 4u);
+  const auto calls = t.calls();
+  const TraceCall *setup = find_call(calls, "setupui");
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->get("window"), "1");
+  EXPECT_EQ(call_names(calls), (Names{"GA_startgraphapp", "getDLLVersion", "cmdlineoptions",
+                                      "setupui", "Vekf_mainloop"}));
+}
+
+}  // namespace
