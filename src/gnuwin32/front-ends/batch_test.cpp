@@ -46,6 +46,31 @@ TEST(Batch, BothStreamsLandInTheOutputFileInOrder) {
   EXPECT_EQ(rec.env["VEK_BATCH"], "1234");
 }
 
+// The real Vekterm and the stand-in engine: the script's output and its error
+// message land in the derived output file in order, and its status comes back.
+TEST(Batch, EndToEndWithTheEngine) {
+  for (Home home : {Home::Plain, Home::NonAscii}) {
+    std::wstring dir = scratch_dir(home == Home::Plain ? L"" : L"-" + widen("ü"));
+    write_file(dir + L"\\ok.Vek", "show one\nenv VEK_BATCH\nquit 7\n");
+    write_file(dir + L"\\bad.Vek", "show before\nno such statement\nshow after\n");
+    RunOptions options;
+    options.cwd = dir;
+    options.env = {{L"VEK_BATCH", std::nullopt}, {L"VEK_BATCH_OPTIONS", std::nullopt}};
+    std::wstring vek = tree_home(home) + L"\\bin\\x64\\Vek.exe";
+
+    RunResult ok = run(vek, {"CMD", "BATCH", "--no-echo", narrow(dir + L"\\ok.Vek")}, options);
+    EXPECT_EQ(ok.status, 7u) << ok.err;
+    EXPECT_EQ(withoutCarriageReturns(read_file(dir + L"\\ok.Vekout")), "one\n1234\n");
+
+    RunResult bad = run(vek, {"CMD", "BATCH", "--no-echo", "--no-timing", "bad.Vek", "out.txt"},
+                        options);
+    EXPECT_NE(bad.status, 0u);
+    EXPECT_EQ(withoutCarriageReturns(read_file(dir + L"\\out.txt")),
+              "before\nError: unknown statement: no such statement\n");
+    EXPECT_EQ(bad.err, "") << "the dispatcher itself reports nothing";
+  }
+}
+
 // Only VEK_HOME and the command environment file: the rest stays the parent's.
 TEST(Batch, ChildSeesOnlyTheHomeEnvironment) {
   CommandTree tree;
