@@ -1,6 +1,7 @@
 // Runs a program in this console and writes down the console's code pages
 // before and after, and the program's exit status:
 //   conprobe OUTFILE PROGRAM [ARGS...]
+// It survives console control events (Ctrl-C) to note the program's status.
 // OUTFILE gets "before IN OUT", "after IN OUT" and "status N" lines, written
 // when the program has ended.
 #include <windows.h>
@@ -10,10 +11,19 @@
 
 #include "process.h"
 
+namespace {
+
+// Console events are the program's to decide about: the probe itself stays to
+// write its notes. (A handler, not SetConsoleCtrlHandler(NULL, TRUE), whose
+// "ignore" children would inherit.)
+BOOL WINAPI keepProbing(DWORD) { return TRUE; }
+
+}  // namespace
 
 int wmain(int argc, wchar_t **argv) {
   if (argc < 3)
     return 2;
+  SetConsoleCtrlHandler(keepProbing, TRUE);
   UINT in = GetConsoleCP(), out = GetConsoleOutputCP();
   std::wstring line = quote_for_test(argv[2]);
   for (int i = 3; i < argc; i++)

@@ -162,4 +162,18 @@ TEST_F(Console, VekguiStartedFromAConsoleWritesToIt) {
   EXPECT_NE(pane().find("from the GUI front-end"), std::string::npos) << pane();
 }
 
+// The dispatcher leaves Ctrl-C to the terminal front-end and waits on for its
+// status, which it passes on.
+TEST_F(Console, CtrlCIsLeftToTheTerminalFrontEnd) {
+  std::wstring home = dir_ + L"\\tree";
+  copy_tree(tree_home(Home::Plain), home);
+  copy_file(test_bin() + L"\\ctrlc_child.exe", home + L"\\bin\\x64\\Vekterm.exe");
+  start(home + L"\\bin\\x64\\Vek.exe", {"--vanilla"});
+  ASSERT_TRUE(waitForPane("waiting for Ctrl-C")) << pane();
+  run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t C-c");
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "42") << "Vek went on waiting and passed the status on";
+}
+
 }  // namespace
