@@ -186,4 +186,37 @@ TEST_F(VekSetReg, RegisteringAnotherVersionMovesTheProductValues) {
   }
 }
 
+/// Creates a volatile key: no lasting key can be created below it, which
+/// makes VekSetReg's creations there fail.
+void createVolatileKey(HKEY root, const std::wstring &path) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(VekSetReg, AProductKeyThatCannotBeCreatedIsAnError) {
+  createVolatileKey(HKEY_LOCAL_MACHINE, kMakerKey);
+  RunResult r = setReg({});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek'\n");
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek"));
+}
+
+TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
+  reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});  // lasting, unlike the key below it
+  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
+  RunResult r = setReg({});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n");
+  // What was written before the failure stays.
+  std::optional<RegTree> vek = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
+  ASSERT_TRUE(vek);
+  expectString(*vek, L"InstallPath", tree_home(Home::Plain), L"Vek");
+  expectString(vek->subkeys[kLabel], L"InstallPath", tree_home(Home::Plain), L"Vek");
+}
+
 }  // namespace
