@@ -35,6 +35,20 @@ void Vek_putenv_path_cpy(char *varname, char *value, int fixslash);
 /// process with status 2.
 __attribute__((noreturn)) void Vek_Suicide(char *s);
 
+/// The home of a registered installation, for programs that do not lie inside
+/// an installation tree. Tried in turn, the first to give one winning: VEK_HOME
+/// in the C runtime's environment, VEK_HOME in the system's environment block
+/// (which also holds what was set after start), the value "InstallPath" of
+/// Software\Tarquel\Vek under HKEY_CURRENT_USER, then under HKEY_LOCAL_MACHINE.
+/// When that key exists for the current user its answer is final, even without
+/// "InstallPath". Returns null when no source gives a home or memory runs out;
+/// reports nothing. Lives in its own object file: only programs that call it
+/// import the registry.
+char *get_VEK_HOME(void);
+
+/// Releases a string from get_VEK_HOME; does nothing for null.
+void free_VEK_HOME(char *s);
+
 #ifdef __cplusplus
 }
 #endif

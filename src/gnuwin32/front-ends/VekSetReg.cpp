@@ -1,0 +1,183 @@
+// VekSetReg: records the installation it lies in under Software\Tarquel of the
+// machine's or the current user's registry, or removes that record.
+//   VekSetReg [/U] [/Personal]
+// Both product keys, "Vek" and "Vek64", carry the same content: "InstallPath"
+// and "Current Version" of the installation registered last, and one subkey per
+// registered version, named by its label, holding that version's "InstallPath".
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "vekhome.h"
+#include "vekversion.h"
+
+namespace {
+
+constexpr char kMaker[] = "Tarquel";
+constexpr char kProduct64[] = "Vek64";
+constexpr char kMakerKey[] = "Software\\Tarquel";
+constexpr char kInstallPath[] = "InstallPath";
+constexpr char kCurrentVersion[] = "Current Version";
+constexpr int kDirStrip = 3;  // VekSetReg.exe, x64, bin
+// The label and key paths are cut to these buffer sizes, terminator included.
+constexpr std::size_t kVersionSize = 40;
+constexpr std::size_t kKeyNameSize = 60;
+
+constexpr char kOpenError[] = "\nError: failed to open key '%s'\n";
+constexpr char kWriteError[] = "\nError: failed to write value '%s' of key '%s'\n";
+constexpr char kHomeError[] = "\nError: cannot find the installation home\n";
+constexpr char kOpenWarning[] = "\nWarning: failed to open key '%s'\n";
+
+/// A registry key handle, closed when it goes.
+class Key {
+ public:
+  Key() = default;
+  Key(const Key &) = delete;
+  Key &operator=(const Key &) = delete;
+  ~Key() {
+    if (h_)
+      RegCloseKey(h_);
+  }
+  HKEY *out() { return &h_; }
+  HKEY get() const { return h_; }
+
+ private:
+  HKEY h_ = nullptr;
+};
+
+/// printf-style formatting, cut to size - 1 bytes as a buffer of size would.
+template <typename... Args>
+std::string formatCut(std::size_t size, const char *format, Args... args) {
+  char buf[kKeyNameSize > kVersionSize ? kKeyNameSize : kVersionSize];
+  std::snprintf(buf, size, format, args...);
+  return buf;
+}
+
+bool hasArgument(int argc, char **argv, const char *option) {
+  for (int i = 1; i < argc; i++)
+    if (std::strcmp(argv[i], option) == 0)
+      return true;
+  return false;
+}
+
+bool setString(HKEY key, const char *name, const char *value) {
+  return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value),
+                        DWORD(lstrlenA(value) + 1)) == ERROR_SUCCESS;
+}
+
+/// What registering writes, and where it stops.
+struct Registration {
+  HKEY root;
+  std::string version;
+  const char *home;
+};
+
+/// Opens the product key at path, creating it if needed, and writes its two
+/// values and its version key. Reports the first failure; false after one.
+bool registerProduct(const Registration &reg, const std::string &path) {
+  Key product;
+  if (RegOpenKeyExA(reg.root, path.c_str(), 0, KEY_ALL_ACCESS, product.out()) != ERROR_SUCCESS &&
+      RegCreateKeyA(reg.root, path.c_str(), product.out()) != ERROR_SUCCESS) {
+    std::fprintf(stderr, kOpenError, path.c_str());
+    return false;
+  }
+  for (const auto &[name, value] :
+       {std::pair{kInstallPath, reg.home}, std::pair{kCurrentVersion, reg.version.c_str()}})
+    if (!setString(product.get(), name, value)) {
+      std::fprintf(stderr, kWriteError, name, path.c_str());
+      return false;
+    }
+  std::string versionPath = formatCut(kKeyNameSize, "%s\\%s", path.c_str(), reg.version.c_str());
+  Key version;
+  if (RegCreateKeyA(product.get(), reg.version.c_str(), version.out()) != ERROR_SUCCESS) {
+    std::fprintf(stderr, kOpenError, versionPath.c_str());
+    return false;
+  }
+  if (!setString(version.get(), kInstallPath, reg.home)) {
+    std::fprintf(stderr, kWriteError, kInstallPath, versionPath.c_str());
+    return false;
+  }
+  return true;
+}
+
+int registerInstallation(HKEY root, const std::string &version) {
+  std::printf("registering Vek %s ... ", version.c_str());
+  std::fflush(stdout);
+  char *home = getVEKHOMElong(kDirStrip);
+  if (!home) {
+    std::fputs(kHomeError, stderr);
+    return 1;
+  }
+  Registration reg{root, version, home};
+  bool done = registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\Vek", kMaker)) &&
+              registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker, kProduct64));
+  freeVEKHOMElong(home);
+  if (!done)
+    return 1;
+  std::puts("succeeded");
+  return 0;
+}
+
+/// Removes the "InstallPath" of the version key at path; warns if it does not open.
+void unregisterVersion(HKEY root, const std::string &path) {
+  Key version;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, version.out()) != ERROR_SUCCESS) {
+    std::fprintf(stderr, kOpenWarning, path.c_str());
+    return;
+  }
+  RegDeleteValueA(version.get(), kInstallPath);
+}
+
+/// Removes the product key's values and its version key, and the product key
+/// itself from the maker key once no other version's key is left below it.
+/// False when the product key does not open.
+bool unregisterProduct(HKEY root, const std::string &path, const char *product,
+                       const std::string &version) {
+  DWORD subkeys = 0;
+  {
+    Key key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE, key.out()) !=
+        ERROR_SUCCESS)
+      return false;
+    RegDeleteValueA(key.get(), kInstallPath);
+    RegDeleteValueA(key.get(), kCurrentVersion);
+    RegDeleteKeyA(key.get(), version.c_str());
+    RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                     nullptr, nullptr, nullptr, nullptr);
+  }
+  Key maker;
+  if (subkeys == 0 &&
+      RegOpenKeyExA(root, kMakerKey, 0, KEY_SET_VALUE, maker.out()) == ERROR_SUCCESS)
+    RegDeleteKeyA(maker.get(), product);
+  return true;
+}
+
+int unregisterInstallation(HKEY root, const std::string &version) {
+  std::printf("unregistering Vek %s ... ", version.c_str());
+  std::fflush(stdout);
+  const char *ver = version.c_str();
+  unregisterVersion(root, formatCut(kKeyNameSize, "Software\\%s\\%s\\%s", kMaker, kProduct64, ver));
+  std::string product64 = formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker, kProduct64);
+  if (!unregisterProduct(root, product64, kProduct64, version))
+    std::fprintf(stderr, kOpenWarning, product64.c_str());
+  unregisterVersion(root, formatCut(kKeyNameSize, "Software\\%s\\Vek\\%s", kMaker, ver));
+  if (!unregisterProduct(root, formatCut(kKeyNameSize, "Software\\%s\\Vek", kMaker), "Vek",
+                         version)) {
+    std::puts("was not registered");
+    return 1;
+  }
+  std::puts("succeeded");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  bool unregister = hasArgument(argc, argv, "/U");
+  bool personal = hasArgument(argc, argv, "/Personal");
+  HKEY root = personal ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+  std::string version = formatCut(kVersionSize, "%s.%s Pre-release", kVekMajor, kVekMinor);
+  return unregister ? unregisterInstallation(root, version) : registerInstallation(root, version);
+}

@@ -1,0 +1,222 @@
+// VekSetReg in the installed trees, its results read back through the
+// registry. Only this test program touches Software\Tarquel; each test starts
+// with the key set aside in both hives and puts it back when done.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "process.h"
+#include "registry.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+const std::wstring kMakerKey = L"Software\\Tarquel";
+const std::wstring kLabel = L"4.6.0 Pre-release";
+const std::wstring kOtherLabel = L"4.5.1 Pre-release";
+const std::wstring kProducts[] = {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"};
+
+constexpr char kRegistered[] = "registering Vek 4.6.0 Pre-release ... succeeded\n";
+constexpr char kUnregistered[] = "unregistering Vek 4.6.0 Pre-release ... succeeded\n";
+
+std::wstring setRegExe(Home home = Home::Plain) {
+  return tree_home(home) + L"\\bin\\x64\\VekSetReg.exe";
+}
+
+RunResult setReg(const std::vector<std::string> &args, Home home = Home::Plain) {
+  return run(setRegExe(home), args);
+}
+
+class VekSetReg : public ::testing::Test {
+  RegSetAside aside_{{HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}, kMakerKey};
+};
+
+/// Checks that value holds text as REG_SZ, its terminating zero stored with it.
+void expectString(const RegTree &key, const std::wstring &name, const std::wstring &text,
+                  const std::wstring &where) {
+  auto found = key.values.find(name);
+  ASSERT_NE(found, key.values.end()) << narrow(where + L" " + name);
+  EXPECT_EQ(reg_string(found->second), text) << narrow(where + L" " + name);
+  EXPECT_EQ(found->second.data.size(), (text.size() + 1) * sizeof(wchar_t))
+      << narrow(where + L" " + name);
+}
+
+/// The whole registration of home as version label: both product keys with
+/// their two values and the version key, and nothing else.
+void expectRegistered(HKEY root, const std::wstring &home, const std::wstring &label = kLabel) {
+  std::optional<RegTree> maker = reg_read_tree(root, kMakerKey);
+  ASSERT_TRUE(maker);
+  EXPECT_TRUE(maker->values.empty());
+  ASSERT_EQ(maker->subkeys.size(), 2u);
+  for (const wchar_t *product : {L"Vek", L"Vek64"}) {
+    const RegTree &key = maker->subkeys[product];
+    EXPECT_EQ(key.values.size(), 2u) << narrow(product);
+    expectString(key, L"InstallPath", home, product);
+    expectString(key, L"Current Version", label, product);
+    ASSERT_EQ(key.subkeys.size(), 1u) << narrow(product);
+    const RegTree &version = key.subkeys.at(label);
+    EXPECT_EQ(version.values.size(), 1u);
+    EXPECT_TRUE(version.subkeys.empty());
+    expectString(version, L"InstallPath", home, product);
+  }
+}
+
+TEST_F(VekSetReg, RegistersForAllUsersOnOneLine) {
+  RunResult r = setReg({});
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... succeeded\r\n");
+  EXPECT_EQ(r.err, "");
+  expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
+}
+
+TEST_F(VekSetReg, StoresTheLongHomeAsItIs) {
+  for (Home home : {Home::Blank, Home::NonAscii}) {
+    RunResult r = setReg({}, home);
+    EXPECT_EQ(r.out, kRegistered);
+    expectRegistered(HKEY_LOCAL_MACHINE, tree_home(home));
+  }
+}
+
+TEST_F(VekSetReg, PersonalWorksOnTheCurrentUserOnly) {
+  RunResult r = setReg({"/Personal"}, Home::Blank);
+  EXPECT_EQ(r.out, kRegistered);
+  expectRegistered(HKEY_CURRENT_USER, tree_home(Home::Blank));
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kMakerKey));
+}
+
+TEST_F(VekSetReg, PersonalAndUnregisterInEitherOrder) {
+  for (const auto &args : {std::vector<std::string>{"/Personal", "/U"},
+                           std::vector<std::string>{"/U", "/Personal"},
+                           std::vector<std::string>{"x", "/U", "-U", "/Personal", "y"}}) {
+    ASSERT_EQ(setReg({}).status, 0u);
+    ASSERT_EQ(setReg({"/Personal"}).status, 0u);
+    RunResult r = setReg(args);
+    EXPECT_EQ(r.status, 0u) << args[0];
+    EXPECT_EQ(r.out, kUnregistered) << args[0];
+    EXPECT_EQ(r.err, "") << args[0];
+    EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek"));
+    EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek64"));
+    expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
+  }
+}
+
+TEST_F(VekSetReg, OptionsWrittenOtherwiseAreIgnored) {
+  for (const auto &args : {std::vector<std::string>{"/u"}, std::vector<std::string>{"-U"},
+                           std::vector<std::string>{"/personal", "U", "/Personal:"}}) {
+    RunResult r = setReg(args);
+    EXPECT_EQ(r.status, 0u) << args[0];
+    EXPECT_EQ(r.out, kRegistered) << args[0];
+    EXPECT_EQ(r.err, "") << args[0];
+    expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
+    EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey)) << args[0];
+  }
+}
+
+TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
+  for (const auto &args : {std::vector<std::string>{"/U"},
+                           std::vector<std::string>{"/U", "/Personal"}}) {
+    RunResult r = setReg(args);
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... was not registered\r\n");
+    EXPECT_EQ(r.err,
+              "\nWarning: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n"
+              "\nWarning: failed to open key 'Software\\Tarquel\\Vek64'\n"
+              "\nWarning: failed to open key 'Software\\Tarquel\\Vek\\4.6.0 Pre-release'\n");
+  }
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
+}
+
+TEST_F(VekSetReg, UnregisteringTheOnlyVersionLeavesTheMakerKeyEmpty) {
+  ASSERT_EQ(setReg({}).status, 0u);
+  RunResult r = setReg({"/U"});
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... succeeded\r\n");
+  EXPECT_EQ(r.err, "");
+  std::optional<RegTree> maker = reg_read_tree(HKEY_LOCAL_MACHINE, kMakerKey);
+  ASSERT_TRUE(maker);
+  EXPECT_TRUE(maker->values.empty());
+  EXPECT_TRUE(maker->subkeys.empty());
+}
+
+TEST_F(VekSetReg, UnregisteringOneOfTwoVersionsKeepsTheOther) {
+  ASSERT_EQ(setReg({}).status, 0u);
+  // Another version registered after this one: its key, and the product
+  // keys' values naming it.
+  const std::wstring otherHome = L"C:\\Vek\\Vek-4.5.1";
+  for (const std::wstring &product : kProducts) {
+    reg_set_string(HKEY_LOCAL_MACHINE, product + L"\\" + kOtherLabel, L"InstallPath", otherHome);
+    reg_set_string(HKEY_LOCAL_MACHINE, product, L"InstallPath", otherHome);
+    reg_set_string(HKEY_LOCAL_MACHINE, product, L"Current Version", kOtherLabel);
+  }
+  RunResult r = setReg({"/U"});
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(r.out, kUnregistered);
+  EXPECT_EQ(r.err, "");
+  std::optional<RegTree> maker = reg_read_tree(HKEY_LOCAL_MACHINE, kMakerKey);
+  ASSERT_TRUE(maker);
+  ASSERT_EQ(maker->subkeys.size(), 2u);
+  for (const wchar_t *product : {L"Vek", L"Vek64"}) {
+    const RegTree &key = maker->subkeys[product];
+    EXPECT_TRUE(key.values.empty()) << narrow(product);
+    ASSERT_EQ(key.subkeys.size(), 1u) << narrow(product);
+    ASSERT_EQ(key.subkeys.count(kOtherLabel), 1u) << narrow(product);
+    expectString(key.subkeys.at(kOtherLabel), L"InstallPath", otherHome, product);
+  }
+}
+
+TEST_F(VekSetReg, RegisteringAnotherVersionMovesTheProductValues) {
+  const std::wstring otherHome = L"C:\\Vek\\Vek-4.5.1";
+  for (const std::wstring &product : kProducts)
+    reg_set_string(HKEY_LOCAL_MACHINE, product + L"\\" + kOtherLabel, L"InstallPath", otherHome);
+  ASSERT_EQ(setReg({}).status, 0u);
+  std::optional<RegTree> maker = reg_read_tree(HKEY_LOCAL_MACHINE, kMakerKey);
+  ASSERT_TRUE(maker);
+  for (const wchar_t *product : {L"Vek", L"Vek64"}) {
+    const RegTree &key = maker->subkeys[product];
+    expectString(key, L"InstallPath", tree_home(Home::Plain), product);
+    expectString(key, L"Current Version", kLabel, product);
+    EXPECT_EQ(key.subkeys.size(), 2u) << narrow(product);
+    expectString(key.subkeys.at(kOtherLabel), L"InstallPath", otherHome, product);
+    expectString(key.subkeys.at(kLabel), L"InstallPath", tree_home(Home::Plain), product);
+  }
+}
+
+/// Creates a volatile key: no lasting key can be created below it, which
+/// makes VekSetReg's creations there fail.
+void createVolatileKey(HKEY root, const std::wstring &path) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+TEST_F(VekSetReg, AProductKeyThatCannotBeCreatedIsAnError) {
+  createVolatileKey(HKEY_LOCAL_MACHINE, kMakerKey);
+  RunResult r = setReg({});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek'\n");
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek"));
+}
+
+TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
+  reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});  // lasting, unlike the key below it
+  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
+  RunResult r = setReg({});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n");
+  // What was written before the failure stays.
+  std::optional<RegTree> vek = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
+  ASSERT_TRUE(vek);
+  expectString(*vek, L"InstallPath", tree_home(Home::Plain), L"Vek");
+  expectString(vek->subkeys[kLabel], L"InstallPath", tree_home(Home::Plain), L"Vek");
+}
+
+}  // namespace

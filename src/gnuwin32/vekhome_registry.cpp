@@ -1,0 +1,95 @@
+// Finding a registered installation: through VEK_HOME, else through the record
+// that VekSetReg leaves in the registry.
+#include "vekhome.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr char kVariable[] = "VEK_HOME";
+constexpr wchar_t kVariableW[] = L"VEK_HOME";
+constexpr char kProductKey[] = "Software\\Tarquel\\Vek";
+constexpr char kInstallPath[] = "InstallPath";
+
+char *heapCopy(const char *s, size_t n) {
+  char *copy = static_cast<char *>(std::malloc(n + 1));
+  if (copy) {
+    std::memcpy(copy, s, n);
+    copy[n] = '\0';
+  }
+  return copy;
+}
+
+/// VEK_HOME as the system's environment block holds it, in the process code
+/// page. Returns false to go on to the registry (unset, empty or unreadable);
+/// true when this step decides, with *home null if memory ran out. Read through
+/// the wide call: under a UTF-8 code page Wine's GetEnvironmentVariableA cuts
+/// non-ASCII values short.
+bool homeFromEnvironmentBlock(char **home) {
+  *home = nullptr;
+  DWORD size = GetEnvironmentVariableW(kVariableW, nullptr, 0);
+  if (size == 0)
+    return false;
+  std::unique_ptr<wchar_t, decltype(&std::free)> value(
+      static_cast<wchar_t *>(std::malloc(size * sizeof(wchar_t))), &std::free);
+  if (!value)
+    return true;
+  DWORD n = GetEnvironmentVariableW(kVariableW, value.get(), size);
+  if (n == 0 || n >= size)
+    return false;
+  int bytes = WideCharToMultiByte(CP_ACP, 0, value.get(), int(n), nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0)
+    return false;
+  *home = static_cast<char *>(std::malloc(size_t(bytes) + 1));
+  if (*home) {
+    WideCharToMultiByte(CP_ACP, 0, value.get(), int(n), *home, bytes, nullptr, nullptr);
+    (*home)[bytes] = '\0';
+  }
+  return true;
+}
+
+/// "InstallPath" of the product key under root, or null; *key_found tells
+/// whether the key itself could be opened.
+char *vekhome_from_registry(HKEY root, int *key_found) {
+  HKEY key;
+  if (RegOpenKeyExA(root, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    *key_found = 0;
+    return nullptr;
+  }
+  *key_found = 1;
+  char *home = nullptr;
+  DWORD size = 0;
+  if (RegQueryValueExA(key, kInstallPath, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+    // One byte more than asked for: the data need not end in a zero byte.
+    home = static_cast<char *>(std::calloc(size_t(size) + 1, 1));
+    if (home &&
+        RegQueryValueExA(key, kInstallPath, nullptr, nullptr, reinterpret_cast<BYTE *>(home),
+                         &size) != ERROR_SUCCESS) {
+      std::free(home);
+      home = nullptr;
+    }
+  }
+  RegCloseKey(key);
+  return home;
+}
+
+}  // namespace
+
+extern "C" char *get_VEK_HOME(void) {
+  if (const char *value = std::getenv(kVariable))
+    return heapCopy(value, std::strlen(value));
+  char *home = nullptr;
+  if (homeFromEnvironmentBlock(&home))
+    return home;
+  int found = 0;
+  home = vekhome_from_registry(HKEY_CURRENT_USER, &found);
+  if (found)
+    return home;
+  return vekhome_from_registry(HKEY_LOCAL_MACHINE, &found);
+}
+
+extern "C" void free_VEK_HOME(char *s) { std::free(s); }

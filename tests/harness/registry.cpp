@@ -1,0 +1,99 @@
+#include "registry.h"
+
+namespace {
+
+struct OpenKey {
+  HKEY h = nullptr;
+  ~OpenKey() {
+    if (h)
+      RegCloseKey(h);
+  }
+};
+
+RegTree readOpen(HKEY key) {
+  RegTree tree;
+  for (DWORD i = 0;; i++) {
+    wchar_t name[16384];
+    DWORD nameLen = 16384, type = 0, size = 0;
+    if (RegEnumValueW(key, i, name, &nameLen, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+      break;
+    RegValue value{type, std::vector<BYTE>(size)};
+    nameLen = 16384;
+    RegEnumValueW(key, i, name, &nameLen, nullptr, &type, value.data.data(), &size);
+    value.data.resize(size);
+    tree.values[name] = std::move(value);
+  }
+  for (DWORD i = 0;; i++) {
+    wchar_t name[256];
+    DWORD nameLen = 256;
+    if (RegEnumKeyExW(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) !=
+        ERROR_SUCCESS)
+      break;
+    OpenKey sub;
+    if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub.h) == ERROR_SUCCESS)
+      tree.subkeys[name] = readOpen(sub.h);
+  }
+  return tree;
+}
+
+}  // namespace
+
+bool reg_key_exists(HKEY root, const std::wstring &path) {
+  OpenKey key;
+  return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.h) == ERROR_SUCCESS;
+}
+
+std::optional<RegTree> reg_read_tree(HKEY root, const std::wstring &path) {
+  OpenKey key;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.h) != ERROR_SUCCESS)
+    return std::nullopt;
+  return readOpen(key.h);
+}
+
+void reg_delete_tree(HKEY root, const std::wstring &path) {
+  RegDeleteTreeW(root, path.c_str());
+}
+
+void reg_write_tree(HKEY root, const std::wstring &path, const RegTree &tree) {
+  OpenKey key;
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  for (const auto &[name, value] : tree.values)
+    RegSetValueExW(key.h, name.c_str(), 0, value.type, value.data.data(),
+                   DWORD(value.data.size()));
+  for (const auto &[name, sub] : tree.subkeys)
+    reg_write_tree(key.h, name, sub);
+}
+
+void reg_set_string(HKEY root, const std::wstring &path, const std::wstring &name,
+                    const std::wstring &value) {
+  OpenKey key;
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h,
+                      nullptr) == ERROR_SUCCESS)
+    RegSetValueExW(key.h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                   DWORD((value.size() + 1) * sizeof(wchar_t)));
+}
+
+std::optional<std::wstring> reg_string(const RegValue &value) {
+  if (value.type != REG_SZ)
+    return std::nullopt;
+  std::wstring text(reinterpret_cast<const wchar_t *>(value.data.data()),
+                    value.data.size() / sizeof(wchar_t));
+  return text.substr(0, text.find(L'\0'));
+}
+
+RegSetAside::RegSetAside(std::vector<HKEY> roots, std::wstring path) : path_(std::move(path)) {
+  for (HKEY root : roots) {
+    saved_.emplace_back(root, reg_read_tree(root, path_));
+    reg_delete_tree(root, path_);
+  }
+}
+
+RegSetAside::~RegSetAside() {
+  for (const auto &[root, tree] : saved_) {
+    reg_delete_tree(root, path_);
+    if (tree)
+      reg_write_tree(root, path_, *tree);
+  }
+}
