@@ -41,13 +41,19 @@ BOOL CALLBACK readControl(HWND child, LPARAM into) {
   return TRUE;
 }
 
-/// Waits up to 20 s for a box titled "Terminating" and reads it.
+/// Waits up to 20 s for a box titled "Terminating" whose text is there (the
+/// window shows before its controls), and reads it.
 Box waitForBox() {
   Box box;
-  for (int i = 0; i < 400 && !box.window; i++, Sleep(50))
+  for (int i = 0; i < 400; i++, Sleep(50)) {
+    box = Box{};
     box.window = FindWindowW(L"#32770", L"Terminating");
-  if (box.window)
+    if (!box.window)
+      continue;
     EnumChildWindows(box.window, readControl, reinterpret_cast<LPARAM>(&box));
+    if (!box.text.empty())
+      break;
+  }
   return box;
 }
 
