@@ -1,0 +1,94 @@
+#include "vekfe_line.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <utility>
+
+#include "quoted_arg.h"
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kArchNames = {{
+    {"32", "i386"},
+    {"64", "x64"},
+    {"i386", "i386"},
+    {"x64", "x64"},
+}};
+
+constexpr std::array<std::string_view, 2> kScriptSuffixes = {"Vekscript.exe", "Vekscript"};
+
+std::string archText(std::string_view value) {
+  return std::string(value.substr(0, kFeArchSize - 1));
+}
+
+bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
+  if (s.size() < suffix.size())
+    return false;
+  return std::equal(suffix.begin(), suffix.end(), s.end() - suffix.size(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
+}
+
+}  // namespace
+
+FeOptions parse_fe_options(int argc, char **argv, const char *vekArch) {
+  FeOptions options;
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    options.action = FeAction::Usage;
+    return options;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--arch") == 0) {
+    options.cmdarg = 3;
+    if (argc == 2) {
+      options.action = FeAction::Usage;
+      return options;
+    }
+    std::string given = archText(argv[2]);
+    auto known = std::find_if(kArchNames.begin(), kArchNames.end(),
+                              [&](const auto &entry) { return entry.first == given; });
+    if (known == kArchNames.end())
+      options.action = FeAction::BadArch;
+    else
+      options.arch = known->second;
+    return options;
+  }
+  // An empty VEK_ARCH has no separator to drop: it leaves the default.
+  if (vekArch && vekArch[0] != '\0')
+    options.arch = archText(vekArch + 1);
+  return options;
+}
+
+bool names_script_runner(std::string_view program) {
+  return std::any_of(kScriptSuffixes.begin(), kScriptSuffixes.end(),
+                     [&](std::string_view suffix) { return endsWithIgnoringCase(program, suffix); });
+}
+
+std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
+                                    int cmdarg, int argc, char **argv) {
+  FeLine line;
+  line.text = "\"\"";
+  line.text += home;
+  line.text += "\\bin\\";
+  line.text += arch;
+  line.text += script ? "\\Vekscript.exe\"" : "\\Vek.exe\"";
+  line.interactive = !script;
+  for (int i = cmdarg; i < argc; i++) {
+    if (line.interactive && std::strcmp(argv[i], "CMD") == 0)
+      line.interactive = false;
+    std::size_t len = quoted_arg_len(argv[i]);
+    if (line.text.size() + len + 2 > kFeLineBuffer)
+      return std::nullopt;
+    std::size_t old = line.text.size() + 1;
+    line.text += ' ';
+    line.text.resize(old + len + 1, '\0');  // quoted_arg_cat appends at the first NUL
+    quoted_arg_cat(line.text.data() + old, argv[i]);
+    line.text.resize(old + len);
+  }
+  if (line.text.size() + 2 > kFeLineBuffer)
+    return std::nullopt;
+  line.text += '"';
+  return line;
+}

@@ -1,0 +1,57 @@
+// What the architecture dispatcher decides from its arguments and its name,
+// and the command line it builds for the program of the architecture directory.
+#ifndef VEK_FRONT_ENDS_VEKFE_LINE_H
+#define VEK_FRONT_ENDS_VEKFE_LINE_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// Size of the architecture buffer: at most 9 characters and a terminator.
+inline constexpr std::size_t kFeArchSize = 10;
+/// Size of the command-line buffer, terminator included: the finished line
+/// holds at most kFeLineBuffer - 1 (9,999) characters.
+inline constexpr std::size_t kFeLineBuffer = 10000;
+/// The architecture used unless "--arch" or VEK_ARCH says otherwise.
+inline constexpr char kFeDefaultArch[] = "x64";
+/// Exit status for an "--arch" value outside the list.
+inline constexpr int kFeBadArch = 1;
+
+enum class FeAction {
+  Run,      ///< build the line and run it
+  Usage,    ///< print the usage text, exit 0
+  BadArch,  ///< "--arch" with a value outside the list, exit kFeBadArch
+};
+
+struct FeOptions {
+  FeAction action = FeAction::Run;
+  std::string arch = kFeDefaultArch;  ///< at most kFeArchSize - 1 characters
+  int cmdarg = 1;                     ///< first argument passed on
+};
+
+/// Reads "--help" and "--arch n" (only as the first argument, exactly so
+/// written) and otherwise the architecture from vekArch, the value of VEK_ARCH
+/// or null: its first character (the separator of "/x64") is dropped, and a
+/// set but empty value counts as unset. Never fails.
+FeOptions parse_fe_options(int argc, char **argv, const char *vekArch);
+
+/// True when the program name ends with "Vekscript.exe" or "Vekscript",
+/// compared without regard to case: the target is then the script runner,
+/// otherwise the main program.
+bool names_script_runner(std::string_view program);
+
+struct FeLine {
+  std::string text;          ///< in the command interpreter's form, outer quotes included
+  bool interactive = false;  ///< main program and no passed-on "CMD"
+};
+
+/// The line that starts the program of the architecture directory below home
+/// (Vekscript.exe when script, else Vek.exe) with argv[cmdarg] to
+/// argv[argc - 1], each quoted: a quote, the program path in quotes, a blank
+/// and a quoted argument for each, and a closing quote. Nullopt when the line
+/// would be longer than kFeLineBuffer - 1 characters.
+std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
+                                    int cmdarg, int argc, char **argv);
+
+#endif

@@ -1,0 +1,156 @@
+// The architecture dispatcher's choices and its command line, called directly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vekfe_line.h"
+
+namespace {
+
+/// An argument vector whose strings live as long as it does.
+struct Args {
+  std::vector<std::string> texts;
+  std::vector<char *> pointers;
+  Args(std::initializer_list<std::string> list) : texts(list) {
+    for (auto &t : texts)
+      pointers.push_back(t.data());
+    pointers.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(texts.size()); }
+  char **argv() { return pointers.data(); }
+};
+
+TEST(FeOptions, FirstArgumentAndVekArch) {
+  struct {
+    Args args;
+    const char *vekArch;
+    FeAction action;
+    std::string arch;
+    int cmdarg;
+  } cases[] = {
+      {{"Vek"}, nullptr, FeAction::Run, "x64", 1},
+      {{"Vek", "--help"}, "/i386", FeAction::Usage, "x64", 1},
+      {{"Vek", "--help", "more"}, nullptr, FeAction::Usage, "x64", 1},
+      {{"Vek", "--arch"}, nullptr, FeAction::Usage, "x64", 3},
+      {{"Vek", "--arch", "32", "a"}, "/x64", FeAction::Run, "i386", 3},
+      {{"Vek", "--arch", "64"}, "/i386", FeAction::Run, "x64", 3},
+      {{"Vek", "--arch", "x64"}, nullptr, FeAction::Run, "x64", 3},
+      {{"Vek", "--arch", "i386"}, nullptr, FeAction::Run, "i386", 3},
+      {{"Vek", "--arch", "amd64"}, nullptr, FeAction::BadArch, "x64", 3},
+      {{"Vek", "--arch", ""}, nullptr, FeAction::BadArch, "x64", 3},
+      // Cut to nine characters before it is compared.
+      {{"Vek", "--arch", "i386i386i"}, nullptr, FeAction::BadArch, "x64", 3},
+      {{"Vek", "--arch=x64"}, "/i386", FeAction::Run, "i386", 1},
+      {{"Vek", "a", "--arch", "32"}, nullptr, FeAction::Run, "x64", 1},
+      {{"Vek", "--ARCH", "32"}, nullptr, FeAction::Run, "x64", 1},
+      {{"Vek", "x"}, "/x64", FeAction::Run, "x64", 1},
+      {{"Vek", "x"}, "/i386", FeAction::Run, "i386", 1},
+      // The first character is always dropped, separator or not.
+      {{"Vek", "x"}, "x64", FeAction::Run, "64", 1},
+      {{"Vek", "x"}, "/", FeAction::Run, "", 1},
+      {{"Vek", "x"}, "", FeAction::Run, "x64", 1},
+      {{"Vek", "x"}, "/abcdefghijkl", FeAction::Run, "abcdefghi", 1},
+      {{"Vek", "x"}, "/amd64", FeAction::Run, "amd64", 1},
+  };
+  for (auto &c : cases) {
+    FeOptions got = parse_fe_options(c.args.argc(), c.args.argv(), c.vekArch);
+    std::string label = c.args.texts.size() > 1 ? c.args.texts[1] : "(none)";
+    label += c.args.texts.size() > 2 ? " " + c.args.texts[2] : "";
+    label += std::string(" VEK_ARCH=") + (c.vekArch ? c.vekArch : "(unset)");
+    EXPECT_EQ(got.action, c.action) << label;
+    if (got.action == FeAction::Run) {
+      EXPECT_EQ(got.arch, c.arch) << label;
+    }
+    EXPECT_EQ(got.cmdarg, c.cmdarg) << label;
+  }
+}
+
+TEST(FeTarget, ScriptRunnerByNameSuffixIgnoringCase) {
+  struct {
+    const char *name;
+    bool script;
+  } cases[] = {
+      {"Vekscript.exe", true},     {"VEKSCRIPT.EXE", true},
+      {"vekscript", true},         {"C:\\Vek\\bin\\Vekscript.exe", true},
+      {"C:/Vek/bin/VekScript", true}, {"myVekscript", true},
+      {"Vek.exe", false},          {"Vek", false},
+      {"Vekscript.bat", false},    {"Vekscript.exe ", false},
+      {"script.exe", false},       {"", false},
+      {"C:\\Vekscript\\Vek.exe", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(names_script_runner(c.name), c.script) << c.name;
+}
+
+TEST(FeLine, FormAndInteractiveFlag) {
+  Args plain{"Vek", "--vanilla", "my file", ""};
+  auto line = build_fe_line("C:\\Vek", "x64", false, 1, plain.argc(), plain.argv());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text, "\"\"C:\\Vek\\bin\\x64\\Vek.exe\" \"--vanilla\" \"my file\" \"\"\"");
+  EXPECT_TRUE(line->interactive);
+
+  Args script{"Vekscript", "--arch", "64", "script.Vek"};
+  line = build_fe_line("C:\\Vek", "x64", true, 3, script.argc(), script.argv());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text, "\"\"C:\\Vek\\bin\\x64\\Vekscript.exe\" \"script.Vek\"\"");
+  EXPECT_FALSE(line->interactive);
+
+  Args none{"Vek"};
+  line = build_fe_line("C:\\Vek", "i386", false, 1, none.argc(), none.argv());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text, "\"\"C:\\Vek\\bin\\i386\\Vek.exe\"\"");
+
+  struct {
+    Args args;
+    bool interactive;
+  } cmdCases[] = {
+      {{"Vek", "CMD", "INSTALL", "pkg"}, false},
+      {{"Vek", "x", "CMD"}, false},
+      {{"Vek", "cmd", "INSTALL"}, true},
+      {{"Vek", "CMD "}, true},
+  };
+  for (auto &c : cmdCases) {
+    line = build_fe_line("C:\\Vek", "x64", false, 1, c.args.argc(), c.args.argv());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->interactive, c.interactive) << c.args.texts[1];
+  }
+}
+
+TEST(FeLine, ArgumentsAreQuotedForTheChildsSplitting) {
+  Args args{"Vek", "a\"b", "trail\\", "x & y", "%PATH%"};
+  auto line = build_fe_line("H", "x64", false, 1, args.argc(), args.argv());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text,
+            "\"\"H\\bin\\x64\\Vek.exe\" \"a\\\"b\" \"trail\\\\\" \"x & y\" \"%PATH%\"\"");
+}
+
+TEST(FeLine, FinishedLineHoldsAtMost9999Characters) {
+  // ""H\bin\x64\Vek.exe" is 20 characters; each argument adds a blank and its
+  // two quotes; the closing quote adds one more.
+  const std::size_t head = 20;
+  std::string fits(kFeLineBuffer - 1 - head - 3 - 1, 'a');
+  Args exact{"Vek", fits};
+  auto line = build_fe_line("H", "x64", false, 1, exact.argc(), exact.argv());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text.size(), 9999u);
+
+  Args over{"Vek", fits + "a"};
+  EXPECT_FALSE(build_fe_line("H", "x64", false, 1, over.argc(), over.argv()));
+
+  // The argument itself fits; only the closing quote does not.
+  Args closing{"Vek", fits.substr(1) + "\\"};  // a trailing backslash is doubled
+  EXPECT_FALSE(build_fe_line("H", "x64", false, 1, closing.argc(), closing.argv()));
+
+  Args many{"Vek", std::string(5000, 'b'), std::string(5000, 'c')};
+  EXPECT_FALSE(build_fe_line("H", "x64", false, 1, many.argc(), many.argv()));
+
+  std::string longHome(kFeLineBuffer - 1 - 19 - 1, 'h');  // path and closing quote: 9,999
+  Args none{"Vek"};
+  line = build_fe_line(longHome, "x64", false, 1, none.argc(), none.argv());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->text.size(), 9999u);
+  EXPECT_FALSE(build_fe_line(longHome + "h", "x64", false, 1, none.argc(), none.argv()));
+}
+
+}  // namespace
