@@ -109,11 +109,18 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   PROCESS_INFORMATION process{};
   std::wstring env = environmentBlock(options);
   std::wstring line = cmdline;
-  result.started = CreateProcessW(application.empty() ? nullptr : application.c_str(),
-                                  line.data(), nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT, env.data(),
-                                  options.cwd.empty() ? nullptr : options.cwd.c_str(),
-                                  &startup, &process);
+  // Wine, heavily loaded, now and then fails a start with "internal error";
+  // that is not what a test is about, so try again.
+  for (int attempt = 0; attempt < 5; attempt++, Sleep(200)) {
+    result.started = CreateProcessW(application.empty() ? nullptr : application.c_str(),
+                                    line.data(), nullptr, nullptr, TRUE,
+                                    CREATE_UNICODE_ENVIRONMENT, env.data(),
+                                    options.cwd.empty() ? nullptr : options.cwd.c_str(),
+                                    &startup, &process);
+    if (result.started || GetLastError() != ERROR_INTERNAL_ERROR)
+      break;
+    line = cmdline;
+  }
   CloseHandle(inRead);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
