@@ -82,6 +82,10 @@ std::vector<TraceCall> read_trace(const std::wstring &file) {
   return calls;
 }
 
+bool has_call(const std::vector<TraceCall> &calls, const std::string &name) {
+  return find_call(calls, name) != nullptr;
+}
+
 std::vector<std::string> call_names(const std::vector<TraceCall> &calls) {
   std::vector<std::string> names;
   for (const auto &c : calls)

@@ -27,6 +27,11 @@ std::vector<TraceCall> read_trace(const std::wstring &file);
 std::vector<std::string> call_names(const std::vector<TraceCall> &calls);
 /// The first call with that name, or null.
 const TraceCall *find_call(const std::vector<TraceCall> &calls, const std::string &name);
+/// Not for a temporary list: the pointer would dangle.
+const TraceCall *find_call(std::vector<TraceCall> &&calls, const std::string &name) = delete;
+
+/// True when the calls hold one with that name.
+bool has_call(const std::vector<TraceCall> &calls, const std::string &name);
 
 /// A program of an installed tree's architecture folder.
 std::wstring installed_program(Home home, const wchar_t *name);

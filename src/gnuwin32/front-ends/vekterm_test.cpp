@@ -162,7 +162,7 @@ TEST(VektermRestart, WhichArgumentsRestartUnderWinpty) {
     auto names = call_names(t.calls());
     if (!c.restarted) {
       EXPECT_TRUE(records.empty()) << shown;
-      EXPECT_NE(find_call(t.calls(), "getDLLVersion"), nullptr) << shown;
+      EXPECT_TRUE(has_call(t.calls(), "getDLLVersion")) << shown;
       continue;
     }
     EXPECT_EQ(r.status, 0u) << shown << r.err;
@@ -205,7 +205,7 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
     auto records = failing.records();
     ASSERT_EQ(records.size(), 1u);  // the probe only
     EXPECT_EQ(records[0].argv, (Names{"winpty.exe", "--version"}));
-    EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
+    EXPECT_TRUE(has_call(t.calls(), "Vekf_mainloop"));
   }
   {
     Traced t;  // no winpty anywhere on the search path
@@ -213,7 +213,7 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
     RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
                                           {}, "quit 6\n");
     EXPECT_EQ(r.status, 6u) << r.err;
-    EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
+    EXPECT_TRUE(has_call(t.calls(), "Vekf_mainloop"));
   }
 }
 
@@ -225,7 +225,7 @@ TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
                                           t.options, pipes, "quit 0\n");
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_TRUE(winpty.records().empty());
-    EXPECT_NE(find_call(t.calls(), "Vekf_mainloop"), nullptr);
+    EXPECT_TRUE(has_call(t.calls(), "Vekf_mainloop"));
   }
 }
 
@@ -237,7 +237,8 @@ TEST(VektermHandOff, VekStartsTheRealVektermAndReturnsItsStatus) {
                       t.options);
     EXPECT_EQ(r.status, 7u) << r.err;
     EXPECT_EQ(r.out, "> show \xc3\xbc\n\xc3\xbc\n> quit 7\n");
-    const TraceCall *options = find_call(t.calls(), "cmdlineoptions");
+    const auto calls = t.calls();
+    const TraceCall *options = find_call(calls, "cmdlineoptions");
     ASSERT_NE(options, nullptr);
     auto args = options->all("arg");
     ASSERT_EQ(args.size(), 6u);
