@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_tree.h"
+#include "hostile.h"
 #include "text.h"
 #include "trees.h"
 
@@ -99,7 +100,7 @@ TEST(Commands, VekcmdRunsTheSameLines) {
 // " " each arrives on its own. Either way nothing is changed on the way.
 TEST(Commands, ArgumentsArriveUnchanged) {
   CommandTree tree;
-  const Args tricky = {"a b", "say \"hi\"", "x&y", "%PATH%", "C:\\dir\\", "", "a\\\\\"b", "ü|<>^"};
+  const Args &tricky = hostile_arguments();
   Args args{"CMD", "INSTALL"};
   args.insert(args.end(), tricky.begin(), tricky.end());
   ASSERT_EQ(tree.vek(args).status, 0u);

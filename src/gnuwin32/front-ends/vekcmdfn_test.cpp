@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile.h"
 #include "process.h"
 #include "vekcmdfn.h"
 #include "record.h"
@@ -119,24 +120,12 @@ TEST(Home, VekhomeWordPrintsTheHomeWithoutLineEnd) {
   }
 }
 
-/// Arguments that the command interpreter would have changed or split.
-const std::vector<std::string> kHostileArguments = {
-    "a\"b & echo INJECTED",
-    "\" | echo piped",
-    "x\" > injected.txt",
-    "\"<in ^ (a) \"",
-    "%PATH%",
-    "!x!",
-    "trailing\\",
-    "two trailing\\\\",
-    "\\\"",
-    "tab\there",
-    "",
-    " ",
-    "J\xc3\xbcrgen \xe6\x97\xa5\xe6\x9c\xac",
-    "--vanilla",
-    "^&^|",
-};
+/// With an option of the front-end's own among them.
+const std::vector<std::string> kHostileArguments = [] {
+  auto args = hostile_arguments();
+  args.push_back("--vanilla");
+  return args;
+}();
 
 TEST(HandOff, EveryArgumentReachesTheTerminalFrontEndUnchanged) {
   for (const wchar_t *name : {L"Vek", L"Vek Home", L"V\u00ebk-J\u00fcrgen"}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend_testing.h"
+#include "hostile.h"
 #include "process.h"
 #include "record.h"
 #include "text.h"
@@ -197,24 +198,12 @@ TEST(VekfeUsage, HelpTextExactlyWithTheDefaultArchitecture) {
 }
 
 /// Arguments that the command interpreter would have changed or split.
-const Strings kHostileArguments = {
-    "a\"b & echo INJECTED",
-    "\" | echo piped",
-    "x\" > injected.txt",
-    "\"<in ^ (a) \"",
-    "%PATH%",
-    "%VEK_RECORD%",
-    "!x!",
-    "trailing\\",
-    "two trailing\\\\",
-    "\\\"",
-    "tab\there",
-    "",
-    " ",
-    "J\xc3\xbcrgen \xe6\x97\xa5\xe6\x9c\xac",
-    "CMD",
-    "^&^|",
-};
+/// With "CMD" among them, which only clears the interactive flag.
+const Strings kHostileArguments = [] {
+  auto args = hostile_arguments();
+  args.push_back("CMD");
+  return args;
+}();
 
 TEST(VekfeArguments, ReachTheTargetUnchangedInEveryHome) {
   for (const wchar_t *name : {L"Vek", L"Vek Home", L"V\u00ebk-J\u00fcrgen"}) {

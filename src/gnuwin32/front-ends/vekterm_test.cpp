@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "frontend_testing.h"
+#include "hostile.h"
 #include "process.h"
 #include "record.h"
 #include "text.h"
@@ -179,8 +180,7 @@ TEST(VektermRestart, WhichArgumentsRestartUnderWinpty) {
 }
 
 TEST(VektermRestart, EveryArgumentReachesTheRestartedProgramUnchanged) {
-  const Names args = {"a\"b", "C:\\dir\\", "x y", "", "\\\\", "%PATH%", "&echo INJECTED",
-                      "say \"hi\" & exit 3", "J\xc3\xbcrgen \xe6\x97\xa5"};
+  const Names &args = hostile_arguments();
   Traced t;
   RecordingWinpty winpty(t);
   std::wstring vekterm = installed_program(Home::NonAscii, L"Vekterm.exe");
