@@ -6,15 +6,9 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
+#include "utf8.h"
 
-std::wstring wide(const std::string &utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1)
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-  return out;
-}
+namespace {
 
 std::string trim(std::string_view s) {
   auto first = s.find_first_not_of(" \t\r\n");

@@ -10,16 +10,9 @@
 
 #include "console_window.h"
 #include "statements.h"
+#include "utf8.h"
 
 namespace {
-
-std::wstring wide(const std::string &utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1)
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-  return out;
-}
 
 /// One line without its line end; false at the end of the input.
 bool readLine(FILE *in, std::string &line) {
