@@ -9,7 +9,7 @@ file(GLOB VEK_RESOURCE_PIECES ${PROJECT_SOURCE_DIR}/resources/*.manifest
 # A program of the installation: its resources (manifest, version block, icon;
 # see resources/), installed in bin/x64 unless DESTINATION says otherwise.
 function(vek_program name)
-  cmake_parse_arguments(P "GUI;NO_RESOURCES" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "GUI" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
   add_executable(${name} ${P_SOURCES})
   if(P_GUI)
     target_link_options(${name} PRIVATE -mwindows)
