@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
+#include <new>
 #include <vector>
 
-std::optional<std::string> running_program_path() {
+std::optional<std::string> running_program_path() try {
   std::vector<char> buffer;
   for (DWORD size = 1;; size *= 2) {
     buffer.assign(size, '\0');
@@ -17,4 +18,6 @@ std::optional<std::string> running_program_path() {
     if (n < size && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
       return std::string(buffer.data(), n);
   }
+} catch (const std::bad_alloc &) {
+  return std::nullopt;  // no room for the name: callers treat it as no name
 }

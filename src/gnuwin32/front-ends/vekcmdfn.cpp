@@ -60,9 +60,12 @@ std::string programPath(const char *home, const char *program) {
 
 /// "Vek -h": the terminal front-end's own help, then the command list.
 int frontEndHelp(char *home, const char *name) {
-  std::string line = "\"" + programPath(home, "Vekterm.exe") + "\" --help";
+  CommandLine cmd;
+  bool fits = cmd.start("\"" + programPath(home, "Vekterm.exe") + "\" --help");
   freeVEKHOME(home);
-  run_command_line(line, ProgramKind::Installed);
+  if (!fits)
+    return report_line_too_long();
+  run_command_line(cmd.text(), ProgramKind::Installed);
   std::fputs("\n\nOr: Vek CMD command args\n\n", stderr);
   vekcmdusage(const_cast<char *>(name));
   return 0;
