@@ -50,7 +50,8 @@ void useParentConsole() {
 
 int AppMain(int argc, char **argv) {
   CharacterMode = VekGui;
-  if (std::strcmp(getVekVersion(), getDLLVersion()) != 0) {
+  const char *own = getVekVersion();
+  if (std::strcmp(own, getDLLVersion()) != 0) {
     reportInBox("VEK.DLL version does not match");
     std::exit(1);
   }
