@@ -7,7 +7,7 @@ scripts/setup-debian.sh
 cmake --preset windows
 cmake --build --preset windows
 # Wine, heavily loaded, now and then fails a process start: no more test
-# programs at once than there are cores (at most the preset's 8).
+# programs at once than there are cores, and at most the preset's 4.
 jobs=$(nproc)
-[ "$jobs" -le 8 ] || jobs=8
+[ "$jobs" -le 4 ] || jobs=4
 ctest --preset windows -j "$jobs" "$@"

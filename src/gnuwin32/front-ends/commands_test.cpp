@@ -103,20 +103,22 @@ TEST(Commands, ArgumentsArriveUnchanged) {
   const Args &tricky = hostile_arguments();
   Args args{"CMD", "INSTALL"};
   args.insert(args.end(), tricky.begin(), tricky.end());
-  ASSERT_EQ(tree.vek(args).status, 0u);
+  RunResult install = tree.vek(args);
+  ASSERT_EQ(install.status, 0u) << install.err;
   std::string joined;
   for (const auto &a : tricky)
     joined += "nextArg" + a;
-  Record install = tree.only();
-  ASSERT_FALSE(install.argv.empty());
-  EXPECT_EQ(install.argv.back(), joined);
-  EXPECT_EQ(install.wargv.back(), joined);
+  Record installed = tree.only();
+  ASSERT_FALSE(installed.argv.empty());
+  EXPECT_EQ(installed.argv.back(), joined);
+  EXPECT_EQ(installed.wargv.back(), joined);
 
   for (const char *word : {"REMOVE", "make"}) {
     remove_tree(tree.record);
     args = {"CMD", word};
     args.insert(args.end(), tricky.begin(), tricky.end());
-    ASSERT_EQ(tree.vek(args).status, 0u) << word;
+    RunResult r = tree.vek(args);
+    ASSERT_EQ(r.status, 0u) << word << ": " << r.err;
     Record rec = tree.only();
     Args got = tail(rec);
     ASSERT_GE(got.size(), tricky.size()) << word;
