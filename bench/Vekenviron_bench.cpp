@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Vekenviron.h"
+#include "process.h"
 
 namespace {
 
@@ -45,34 +46,10 @@ int child(const char *file) {
 
 /// Runs this program as a child on file and returns the seconds it reports.
 double timeInChild(const std::string &file) {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read, write;
-  CreatePipe(&read, &write, &inherit, 0);
-  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = write;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  std::string line = "\"" + std::string(self) + "\" --child \"" + file + "\"";
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessA(self, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process))
-    return -1;
-  CloseHandle(write);
-  std::string out;
-  char buf[256];
-  DWORD n = 0;
-  while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0)
-    out.append(buf, n);
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  CloseHandle(read);
-  return std::atof(out.c_str());
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  RunResult r = run(self, {"--child", file});
+  return r.started ? std::atof(r.out.c_str()) : -1;
 }
 
 double median(const std::string &file, int repetitions) {
