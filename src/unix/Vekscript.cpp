@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appmain.h"
+#include "layout.h"
 #include "modulename.h"
 #include "script_args.h"
 #include "vekversion.h"
@@ -65,7 +66,6 @@ namespace {
 
 constexpr char kPackagesVariable[] = "VEK_DEFAULT_PACKAGES";
 constexpr char kLegacyPackages[] = "datasets,utils,grDevices,graphics,stats";
-constexpr char kArchDir[] = "bin/x64";
 
 [[noreturn]] void fail(const char *message) {
   std::fputs(message, stderr);

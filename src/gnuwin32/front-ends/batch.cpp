@@ -12,6 +12,7 @@
 #include "batch_options.h"
 #include "cmdline.h"
 #include "commands.h"
+#include "layout.h"
 #include "vekversion.h"
 #include "runcmd.h"
 #include "vekhome.h"

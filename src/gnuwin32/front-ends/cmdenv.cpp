@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "Vekenviron.h"
-#include "commands.h"
+#include "layout.h"
 #include "vekversion.h"
 #include "shext.h"
 #include "vekhome.h"
@@ -18,7 +18,6 @@ namespace {
 constexpr char kEnvironFile[] = "/etc/Vekcmd_environ";
 constexpr std::size_t kVersionEntrySize = 25;
 constexpr std::size_t kArchEntrySize = 30;
-constexpr char kArchName[] = "x64";
 
 char *allocateOrDie(std::size_t size) {
   char *p = static_cast<char *>(std::malloc(size));

@@ -2,8 +2,7 @@
 #ifndef VEK_FRONT_ENDS_CMDENV_H
 #define VEK_FRONT_ENDS_CMDENV_H
 
-/// Status when the new PATH cannot be allocated.
-inline constexpr int kPathTooLong = 4;
+#include "exit_status.h"
 
 /// Sets VEK_HOME to home with forward slashes, then reads the installation's
 /// command environment file (home + "/etc/Vekcmd_environ"; a missing file is

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-/// Status for a command line that would exceed its bound.
-inline constexpr int kLineTooLong = 27;
+#include "exit_status.h"
 
 /// A command line built within the dispatcher's 10,000-byte buffer.
 class CommandLine {

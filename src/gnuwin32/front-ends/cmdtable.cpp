@@ -1,6 +1,6 @@
 #include "cmdtable.h"
 
-#include "commands.h"
+#include "layout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runcmd.h"
+#include "program_kind.h"
 
 /// What fills a template's %s places, in order.
 enum class TemplateArg { Home, ArchDir };

@@ -2,9 +2,6 @@
 #ifndef VEK_FRONT_ENDS_COMMANDS_H
 #define VEK_FRONT_ENDS_COMMANDS_H
 
-/// The architecture directory below the installation home.
-inline constexpr char kArchDir[] = "bin/x64";
-
 /// Runs the command word argv[cmdarg] with the arguments after it and returns
 /// the dispatcher's result. home is the installation home from getVEKHOME(3);
 /// this call takes it over and releases it. name is the invocation name used

@@ -6,15 +6,8 @@
 
 #include <windows.h>
 
-/// How the program of a command line is found.
-enum class ProgramKind {
-  Installed,  ///< a program of the installation, named by its full path
-  Named,      ///< a name to look up as the command interpreter would
-};
-
-/// Exit status when a program cannot be started at all (the command
-/// interpreter's own status for a program it cannot find).
-inline constexpr int kRunNotStarted = 9009;
+#include "exit_status.h"
+#include "program_kind.h"
 
 /// Runs a command line written for the command interpreter (the form that the
 /// runtime's system() takes, with its extra outer quotes), waits for it and

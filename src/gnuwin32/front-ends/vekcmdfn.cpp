@@ -10,6 +10,7 @@
 
 #include "cmdline.h"
 #include "commands.h"
+#include "layout.h"
 #include "runcmd.h"
 #include "vekhome.h"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
+
 /// Size of the architecture buffer: at most 9 characters and a terminator.
 inline constexpr std::size_t kFeArchSize = 10;
 /// Size of the command-line buffer, terminator included: the finished line
@@ -15,8 +17,6 @@ inline constexpr std::size_t kFeArchSize = 10;
 inline constexpr std::size_t kFeLineBuffer = 10000;
 /// The architecture used unless "--arch" or VEK_ARCH says otherwise.
 inline constexpr char kFeDefaultArch[] = "x64";
-/// Exit status for an "--arch" value outside the list.
-inline constexpr int kFeBadArch = 1;
 
 enum class FeAction {
   Run,      ///< build the line and run it

@@ -1,0 +1,16 @@
+// The dispatcher's and the launchers' own exit statuses, kept apart from the
+// statuses of the children they pass on.
+#ifndef VEK_FRONT_ENDS_EXIT_STATUS_H
+#define VEK_FRONT_ENDS_EXIT_STATUS_H
+
+/// When the new PATH cannot be allocated.
+inline constexpr int kPathTooLong = 4;
+/// For a command line that would exceed its bound.
+inline constexpr int kLineTooLong = 27;
+/// When a program cannot be started at all (the command interpreter's own
+/// status for a program it cannot find).
+inline constexpr int kRunNotStarted = 9009;
+/// For an architecture that the dispatcher refuses.
+inline constexpr int kFeBadArch = 1;
+
+#endif
