@@ -30,7 +30,10 @@ class Console : public ::testing::Test {
     wineRun_ = *wineRun;
     conprobe_ = *conprobe;
     dir_ = scratch_dir();
-    socket_ = "vektest-" + std::to_string(GetCurrentProcessId());
+    // Windows process ids repeat across Wine prefixes: two build trees that
+    // test at once must not share a tmux server.
+    socket_ = "vektest-" + std::to_string(GetCurrentProcessId()) + "-" +
+              std::to_string(GetTickCount64());
   }
   void TearDown() override {
     if (!socket_.empty())
