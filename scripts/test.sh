@@ -1,6 +1,6 @@
 #!/bin/bash
 # Sets up a fresh machine, builds everything for Windows and runs the whole
-# test suite under Wine.
+# test suite under Wine; then the native sanitizer tests and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -11,3 +11,4 @@ cmake --build --preset windows
 jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 ctest --preset windows -j "$jobs" "$@"
+scripts/test-native.sh

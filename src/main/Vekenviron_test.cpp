@@ -2,6 +2,8 @@
 // from an environment chosen by the test (an empty inherited value included).
 #include "Vekenviron.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -250,6 +252,47 @@ TEST(EnvironmentFile, NonAsciiNamesValuesAndFileName) {
   Outcome o = readText(file, "WHO=Jürgen ${WHERE}\nbäd\n", {"WHO"}, {{L"WHERE", widen("Köln")}});
   EXPECT_EQ(o.vars["WHO"], "Jürgen Köln");
   EXPECT_EQ(o.err, warningFor(file, {"bäd"}));
+}
+
+// A NUL byte used to hide the line feed after it: the line was reported as
+// too long and the next line was thrown away as if it were its rest.
+TEST(EnvironmentFile, LineWithNulByteIsRejectedAndTheNextIsRead) {
+  std::wstring file = scratch_dir() + L"\\zero-byte.env";
+  using namespace std::string_literals;
+  Outcome o = readText(file, "BEFORE=1\nBAD=ab\0cd\r\nAFTER=2\nLAST=3\n"s,
+                       {"BEFORE", "BAD", "AFTER", "LAST"});
+  EXPECT_EQ(o.vars["BEFORE"], "1");
+  EXPECT_EQ(o.vars["BAD"], std::nullopt);
+  EXPECT_EQ(o.vars["AFTER"], "2");
+  EXPECT_EQ(o.vars["LAST"], "3");
+  EXPECT_EQ(o.err, warningFor(file, {"BAD=ab\\x00cd"}));
+}
+
+TEST(EnvironmentFile, RejectedLinesCannotSendEscapeSequences) {
+  std::wstring file = scratch_dir() + L"\\esc.env";
+  Outcome o = readText(file, "\x1b[2J\x1b]0;owned\x07\nP=1\n", {"P"});
+  EXPECT_EQ(o.vars["P"], "1");
+  EXPECT_EQ(o.err, warningFor(file, {"\\x1b[2J\\x1b]0;owned\\x07"}));
+}
+
+// A file that is there but cannot be opened for reading is treated as absent.
+TEST(EnvironmentFile, FileThatCannotBeReadYieldsZero) {
+  std::wstring file = scratch_dir() + L"\\locked.env";
+  write_file(file, "P=1\n");
+  HANDLE lock = CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  Outcome locked = readFile(file, {"P"});
+  CloseHandle(lock);
+  EXPECT_EQ(locked.result, "0");
+  EXPECT_EQ(locked.err, "");
+  EXPECT_EQ(locked.vars["P"], std::nullopt);
+
+  std::wstring dir = scratch_dir() + L"\\a folder.env";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  Outcome folder = readFile(dir, {"P"});
+  EXPECT_EQ(folder.result, "0");
+  EXPECT_EQ(folder.err, "");
 }
 
 }  // namespace

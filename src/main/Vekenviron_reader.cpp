@@ -1,0 +1,334 @@
+// The environment file reader: assignments with ${NAME}, ${NAME-default} and
+// ${NAME:-default} expansion, then quote and backslash processing, each set as
+// soon as its line is read.
+#include "Vekenviron_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace vekenviron {
+
+namespace {
+
+constexpr std::size_t kReadAhead = 65536;
+
+char line[kLineBufferSize];         // one piece of a line
+char expanded[kMaxExpanded + 1];    // findterm's result, reused for every value
+char termName[kLineBufferSize];     // a term's variable name, terminated for the lookup
+char readAhead[kReadAhead];         // what was read of the file beyond the current piece
+
+/// A variable's value through host, or null when it is not set.
+const char *lookup(std::string_view name, Host &host) {
+  std::memcpy(termName, name.data(), name.size());
+  termName[name.size()] = '\0';
+  return host.lookup(termName);
+}
+
+/// The expansion being built in the shared buffer, never past kMaxExpanded.
+struct Expansion {
+  std::size_t length = 0;
+  [[nodiscard]] bool append(std::string_view text) {
+    if (length + text.size() > kMaxExpanded)
+      return false;
+    if (text.empty())  // an unset variable's value has no data to copy from
+      return true;
+    std::memcpy(expanded + length, text.data(), text.size());
+    length += text.size();
+    return true;
+  }
+};
+
+/// The file in pieces of at most kMaxPiece characters, each ending at its line
+/// feed when the line is short enough. A piece is counted by its bytes, not up
+/// to its first NUL: a NUL byte neither ends a line nor hides its line feed.
+class PieceReader {
+ public:
+  explicit PieceReader(Host &host) : host_(host) {}
+
+  /// The next piece in *piece (in the line buffer); *complete when it ends its
+  /// line (a line feed, or the end of the file while reading it). False when
+  /// nothing more can be read.
+  bool next(std::string_view *piece, bool *complete) {
+    std::size_t n = 0;
+    *complete = false;
+    while (n < kMaxPiece) {
+      if (pos_ == end_ && !refill())
+        break;
+      std::size_t take = std::min(end_ - pos_, kMaxPiece - n);
+      const char *feed = static_cast<const char *>(std::memchr(readAhead + pos_, '\n', take));
+      if (feed)
+        take = std::size_t(feed - (readAhead + pos_)) + 1;
+      std::memcpy(line + n, readAhead + pos_, take);
+      n += take;
+      pos_ += take;
+      if (feed) {
+        *complete = true;
+        break;
+      }
+    }
+    if (n == 0)
+      return false;
+    if (ended_)
+      *complete = true;
+    line[n] = '\0';
+    *piece = std::string_view(line, n);
+    return true;
+  }
+
+  /// Drops the pieces of an overlong line up to its end; false if the file
+  /// ends first.
+  bool skipRestOfLine() {
+    std::string_view piece;
+    bool complete = false;
+    while (next(&piece, &complete))
+      if (complete)
+        return true;
+    return false;
+  }
+
+ private:
+  bool refill() {
+    if (ended_)
+      return false;
+    pos_ = 0;
+    end_ = host_.read(readAhead, kReadAhead);
+    ended_ = end_ == 0;
+    return !ended_;
+  }
+
+  Host &host_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool ended_ = false;
+};
+
+/// Processes the value's quotes and backslashes into a heap assignment
+/// "name=value" and hands it to the environment.
+void Putenv(std::string_view name, std::string_view value, Host &host) {
+  char *assignment = host.allocate(name.size() + value.size() + 2);
+  std::memcpy(assignment, name.data(), name.size());
+  assignment[name.size()] = '=';
+  *unquote(value, assignment + name.size() + 1) = '\0';
+  if (!host.put(assignment)) {
+    std::string shown = escape_controls(name);
+    char message[kProblemBufferSize];
+    std::snprintf(message, sizeof message, "Problem in setting variable '%s' in Vekenviron",
+                  shown.c_str());
+    host.warn(message);
+  }
+}
+
+void assign(std::string_view piece, Host &host) {
+  std::size_t equals = piece.find('=');
+  std::string_view name = rmspace(piece.substr(0, equals));
+  std::string_view value = findterm(rmspace(piece.substr(equals + 1)), host);
+  if (!name.empty() && !value.empty())
+    Putenv(name, value, host);
+}
+
+}  // namespace
+
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+std::string_view rmspace(std::string_view s) {
+  while (!s.empty() && is_white(s.front()))
+    s.remove_prefix(1);
+  while (!s.empty() && is_white(s.back()))
+    s.remove_suffix(1);
+  return s;
+}
+
+LineKind classify_line(std::string_view piece, bool complete) {
+  if (piece.empty() || piece.front() == '#')
+    return LineKind::Skip;
+  // A NUL byte could not reach the environment: the value would end there.
+  if (complete && piece.find('=') != std::string_view::npos &&
+      piece.find('\0') == std::string_view::npos)
+    return LineKind::Assignment;
+  return LineKind::Rejected;
+}
+
+std::size_t findRbrace(std::string_view s, std::size_t from) {
+  std::size_t left = 0, right = 0;
+  for (std::size_t i = from; i < s.size(); i++) {
+    if (s[i] == '{')
+      left++;
+    else if (s[i] == '}' && ++right > left)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
+// A default that is itself one term is evaluated in turn; the loop stands for
+// that recursion, whose depth a line of nested defaults could otherwise push
+// past the stack.
+std::string_view subterm(std::string_view t, Host &host) {
+  for (;;) {
+    if (!t.starts_with("${") || !t.ends_with('}'))
+      return t;
+    std::string_view inner = rmspace(t.substr(2, t.size() - 3));
+    if (inner.empty())
+      return {};
+    std::size_t hyphen = inner.find('-');
+    if (hyphen == std::string_view::npos) {
+      const char *value = lookup(inner, host);
+      return value ? std::string_view(value) : std::string_view();
+    }
+    bool colonForm = hyphen >= 2 && inner[hyphen - 1] == ':';
+    const char *value = lookup(inner.substr(0, colonForm ? hyphen - 1 : hyphen), host);
+    if (value && (!colonForm || *value))
+      return value;
+    t = inner.substr(hyphen + 1);
+  }
+}
+
+std::string_view findterm(std::string_view value, Host &host) {
+  Expansion out;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t dollar = value.find('$', pos);
+    if (dollar == std::string_view::npos || dollar + 1 >= value.size() ||
+        value[dollar + 1] != '{')
+      break;
+    std::size_t close = findRbrace(value, dollar + 2);
+    if (close == std::string_view::npos)
+      break;
+    if (!out.append(value.substr(pos, dollar - pos)) ||
+        !out.append(subterm(value.substr(dollar, close - dollar + 1), host)))
+      return value;
+    pos = close + 1;
+  }
+  if (!out.append(value.substr(pos)))
+    return value;
+  return {expanded, out.length};
+}
+
+char *unquote(std::string_view v, char *out) {
+  char quote = 0;  // the character that opened the quoted section, if any
+  for (std::size_t i = 0; i < v.size(); i++) {
+    char c = v[i];
+    bool afterBackslash = i > 0 && v[i - 1] == '\\';
+    char next = i + 1 < v.size() ? v[i + 1] : '\0';
+    if (!quote) {
+      if ((c == '\'' || c == '"') && !afterBackslash) {
+        quote = c;
+        continue;
+      }
+      if (c == '\\') {
+        if (next == '\n')
+          i++;
+        else if (next == '\\')
+          *out++ = '\\';
+        continue;
+      }
+    } else {
+      if (c == quote && !afterBackslash) {
+        quote = 0;
+        continue;
+      }
+      if (c == '\\' && next == quote)
+        continue;
+    }
+    *out++ = c;
+  }
+  return out;
+}
+
+std::string escape_controls(std::string_view text, std::size_t limit) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(std::min(text.size(), limit));
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    bool control = (byte < 0x20 && c != '\t') || byte == 0x7f;
+    if (out.size() + (control ? 4 : 1) > limit)
+      break;
+    if (control) {
+      out += "\\x";
+      out += kDigits[byte >> 4];
+      out += kDigits[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void RejectedLines::add(std::string_view piece) {
+  begin();
+  std::string shown = escape_controls(piece);
+  if (length_ + kLinePrefix.size() + shown.size() + kClosing.size() <= kMaxWarning) {
+    append(kLinePrefix);
+    append(shown);
+  } else if (length_ + kLinePrefix.size() + kTruncated.size() + kClosing.size() +
+                 kShortenedLength <=
+             kMaxWarning) {
+    append(kLinePrefix);
+    append(escape_controls(piece, kShortenedLength));
+    append(kTruncated);
+  }
+}
+
+void RejectedLines::addTooLong() {
+  begin();
+  if (length_ + kTooLong.size() + kClosing.size() <= kMaxWarning)
+    append(kTooLong);
+}
+
+std::string RejectedLines::text() const {
+  if (!any_)
+    return {};
+  std::string whole(text_, length_);
+  if (length_ + kClosing.size() <= kMaxWarning)
+    whole += kClosing;
+  return whole;
+}
+
+void RejectedLines::begin() {
+  if (any_)
+    return;
+  any_ = true;
+  // The heading never takes the room of the closing text, however long the
+  // file's name.
+  int n = std::snprintf(text_, kMaxWarning - kClosing.size() + 1,
+                        "\n   File %s contains invalid line(s)", file_.c_str());
+  length_ = n < 0 ? 0 : std::min<std::size_t>(std::size_t(n), kMaxWarning - kClosing.size());
+}
+
+void RejectedLines::append(std::string_view s) {
+  std::memcpy(text_ + length_, s.data(), s.size());
+  length_ += s.size();
+  text_[length_] = '\0';
+}
+
+void read_environ(std::string_view file, Host &host) {
+  RejectedLines rejected(file);
+  PieceReader reader(host);
+  std::string_view piece;
+  bool complete = false;
+  while (reader.next(&piece, &complete)) {
+    std::string_view trimmed = rmspace(piece);
+    switch (classify_line(trimmed, complete)) {
+      case LineKind::Skip:
+        continue;
+      case LineKind::Assignment:
+        assign(trimmed, host);
+        continue;
+      case LineKind::Rejected:
+        rejected.add(trimmed);
+        break;
+    }
+    if (!complete) {
+      rejected.addTooLong();
+      if (!reader.skipRestOfLine())
+        break;
+    }
+  }
+  if (rejected.any())
+    host.warn(rejected.text().c_str());
+}
+
+}  // namespace vekenviron

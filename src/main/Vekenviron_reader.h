@@ -1,0 +1,120 @@
+// The environment file reader's own logic, apart from files and the process
+// environment: splitting the text into pieces, classifying each line,
+// expanding a value through a lookup, processing its quotes and backslashes,
+// and collecting the warning about rejected lines. Vekenviron.cpp joins it to
+// the C runtime; tests and fuzzers join it to an environment in memory.
+#ifndef VEK_MAIN_VEKENVIRON_READER_H
+#define VEK_MAIN_VEKENVIRON_READER_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vekenviron {
+
+/// Size of the line buffer: a piece holds at most kMaxPiece characters.
+inline constexpr std::size_t kLineBufferSize = 100000;
+inline constexpr std::size_t kMaxPiece = kLineBufferSize - 1;
+/// Longest expanded value; a longer expansion leaves the value unexpanded.
+inline constexpr std::size_t kMaxExpanded = 99999;
+/// Longest warning about rejected lines, its final line feed excluded.
+inline constexpr std::size_t kMaxWarning = 2047;
+/// Buffer of the warning about an assignment that the environment refused.
+inline constexpr std::size_t kProblemBufferSize = 1024;
+/// Characters of a rejected line kept when the whole does not fit the warning.
+inline constexpr std::size_t kShortenedLength = 45;
+
+inline constexpr std::string_view kLinePrefix = "\n      ";
+inline constexpr std::string_view kTruncated = "[... truncated]";
+inline constexpr std::string_view kTooLong = " (too long)";
+inline constexpr std::string_view kClosing = "\n   They were ignored\n";
+
+/// What the reader needs from outside.
+class Host {
+ public:
+  virtual ~Host() = default;
+  /// Reads up to size bytes of the file (after text-mode translation) into
+  /// buffer; 0 at the end of the file or on a read error.
+  virtual std::size_t read(char *buffer, std::size_t size) = 0;
+  /// The value of the variable name, or null when it is not set.
+  virtual const char *lookup(const char *name) = 0;
+  /// size bytes that the environment may keep for ever; never null (running
+  /// out of memory ends the process).
+  virtual char *allocate(std::size_t size) = 0;
+  /// Hands "name=value", allocated by allocate(), to the environment, which
+  /// keeps it. False when the environment refuses it.
+  virtual bool put(char *assignment) = 0;
+  /// Writes text and a line feed to standard error.
+  virtual void warn(const char *text) = 0;
+};
+
+/// White space as the reader trims it: blank, tab, line feed, vertical tab,
+/// form feed and carriage return; never a byte of 128 or above.
+bool is_white(char c);
+
+/// s without white space at either end.
+std::string_view rmspace(std::string_view s);
+
+/// What one trimmed piece of the file is.
+enum class LineKind {
+  Skip,        ///< blank or a comment, even when longer than one piece
+  Assignment,  ///< a complete line with an equals sign and nothing that cannot be set
+  Rejected,    ///< no equals sign, longer than one piece, or holding a NUL byte
+};
+
+/// Classifies a trimmed piece; complete tells whether it ends its line.
+LineKind classify_line(std::string_view piece, bool complete);
+
+/// Index of the right brace that closes a term whose content starts at from:
+/// the first one at which right braces outnumber left ones; npos if none.
+std::size_t findRbrace(std::string_view s, std::size_t from);
+
+/// The value of one term t ("${NAME}", "${NAME-default}", "${NAME:-default}")
+/// with variables looked up through host; t itself when it is not a term.
+std::string_view subterm(std::string_view t, Host &host);
+
+/// The expanded value, in the reader's one expansion buffer (valid until the
+/// next call); the value itself when the expansion would be longer than
+/// kMaxExpanded characters.
+std::string_view findterm(std::string_view value, Host &host);
+
+/// Writes value to out with quotes and backslashes processed and returns the
+/// end of what it wrote: never more than value.size() characters.
+char *unquote(std::string_view value, char *out);
+
+/// text with each control character but the tab shown as \xNN, so that a
+/// damaged file cannot send escape sequences to the terminal; cut before the
+/// first character whose form would take it past limit characters.
+std::string escape_controls(std::string_view text,
+                            std::size_t limit = std::string_view::npos);
+
+/// The warning about rejected lines, at most kMaxWarning characters; every
+/// append leaves room for the closing text.
+class RejectedLines {
+ public:
+  explicit RejectedLines(std::string_view file) : file_(file) {}
+  /// Lists one rejected (trimmed) piece, control characters escaped.
+  void add(std::string_view piece);
+  /// Marks the line just listed as longer than one piece.
+  void addTooLong();
+  bool any() const { return any_; }
+  /// The whole warning, closing text included; empty when nothing was rejected.
+  std::string text() const;
+
+ private:
+  void begin();
+  void append(std::string_view s);
+
+  std::string file_;
+  bool any_ = false;
+  std::size_t length_ = 0;
+  char text_[kMaxWarning + 1] = "";
+};
+
+/// Reads the file through host, sets each assignment through it and warns
+/// about the rejected lines; file is the name shown in the warning.
+void read_environ(std::string_view file, Host &host);
+
+}  // namespace vekenviron
+
+#endif

@@ -1,0 +1,166 @@
+// The environment file reader's steps and whole files, run against an
+// environment in memory (also built natively, under the sanitizers).
+#include "Vekenviron_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "memory_environ.h"
+
+namespace {
+
+using namespace std::string_literals;
+using vekenviron::LineKind;
+
+const std::string kFile = "D:/Vek/etc/Vekcmd_environ";
+
+std::string warningFor(const std::vector<std::string> &lines, const std::string &file = kFile) {
+  std::string text = "\n   File " + file + " contains invalid line(s)";
+  for (const auto &line : lines)
+    text += "\n      " + line;
+  return text + "\n   They were ignored\n";
+}
+
+MemoryEnviron readText(const std::string &content, std::map<std::string, std::string> vars = {},
+                       std::size_t chunk = 65536) {
+  MemoryEnviron env(content, std::move(vars), chunk);
+  vekenviron::read_environ(kFile, env);
+  return env;
+}
+
+TEST(EnvironReader, ClassifiesTrimmedPieces) {
+  struct {
+    std::string piece;
+    bool complete;
+    LineKind kind;
+  } cases[] = {
+      {"", true, LineKind::Skip},
+      {"# X=1", true, LineKind::Skip},
+      {"#" + std::string(10, 'c'), false, LineKind::Skip},
+      {"X=1", true, LineKind::Assignment},
+      {"X=1", false, LineKind::Rejected},
+      {"abc", true, LineKind::Rejected},
+      {"=v", true, LineKind::Assignment},
+      {"BAD=ab\0cd"s, true, LineKind::Rejected},
+      {"#\0"s, true, LineKind::Skip},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(vekenviron::classify_line(c.piece, c.complete), c.kind) << c.piece;
+}
+
+TEST(EnvironReader, UnquoteNeverGrowsTheValue) {
+  struct {
+    std::string value, result;
+  } cases[] = {
+      {"D:\\x", "D:x"},       {"D:\\\\x", "D:\\x"},     {"D:\\\\\\x", "D:\\\\x"},
+      {"'a \\'b\\''", "a 'b'"}, {"'a\\\\b'", "a\\\\b"}, {"it's", "its"},
+      {"a\\\nb", "ab"},        {"\\", ""},               {"\"'\"", "'"},
+      {"'", ""},               {"\\'x'", "'x"},
+  };
+  for (const auto &c : cases) {
+    std::string out(c.value.size(), '\0');
+    char *end = vekenviron::unquote(c.value, out.data());
+    EXPECT_EQ(std::string(out.data(), end), c.result) << c.value;
+  }
+}
+
+TEST(EnvironReader, ExpandsThroughTheLookup) {
+  MemoryEnviron env("", {{"A", "aa"}, {"E", ""}, {"UP", "D:\\Users\\me"}});
+  struct {
+    std::string value, expanded;
+  } cases[] = {
+      {"${B-def}", "def"},   {"${E-def}", ""},          {"${E:-def}", "def"},
+      {"${ A }", "aa"},      {"${A -z}", "z"},          {"${B-${N-c}}", "c"},
+      {"${B-x${A}}", "x${A}"}, {"a$b${A}", "a$b${A}"},   {"${A", "${A"},
+      {"{${A}}", "{aa}"},    {"${UP}/lib", "D:\\Users\\me/lib"}, {"${}", ""},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(vekenviron::findterm(c.value, env), c.expanded) << c.value;
+}
+
+// A NUL byte used to hide the line feed after it: the line was taken for the
+// start of an overlong one and the next line was thrown away with it.
+TEST(EnvironReader, LineWithNulByteIsRejectedAndTheNextIsRead) {
+  MemoryEnviron env = readText("BEFORE=1\nBAD=ab\0cd\nAFTER=2\nLAST=3\n"s);
+  EXPECT_EQ(env.get("BEFORE"), "1");
+  EXPECT_EQ(env.get("BAD"), "(unset)");
+  EXPECT_EQ(env.get("AFTER"), "2");
+  EXPECT_EQ(env.get("LAST"), "3");
+  ASSERT_EQ(env.warnings.size(), 1u);
+  EXPECT_EQ(env.warnings[0], warningFor({"BAD=ab\\x00cd"}));
+}
+
+TEST(EnvironReader, ControlCharactersAreShownEscaped) {
+  MemoryEnviron env = readText("\x1b]0;title\x07\nP=1\nq\tr\x7f\rs\n");
+  EXPECT_EQ(env.get("P"), "1");
+  ASSERT_EQ(env.warnings.size(), 1u);
+  EXPECT_EQ(env.warnings[0], warningFor({"\\x1b]0;title\\x07", "q\tr\\x7f\\x0ds"}));
+}
+
+TEST(EnvironReader, ShortenedLineKeepsItsEscapesWhole) {
+  // 43 characters and an escape would make 47: the escape is left out whole.
+  std::string line = std::string(43, 'a') + "\x1b" + std::string(3000, 'b');
+  MemoryEnviron env = readText(line + "\n");
+  ASSERT_EQ(env.warnings.size(), 1u);
+  EXPECT_EQ(env.warnings[0], warningFor({std::string(43, 'a') + "[... truncated]"}));
+  line = std::string(41, 'a') + "\x1b" + std::string(3000, 'b');
+  env = readText(line + "\n");
+  EXPECT_EQ(env.warnings[0], warningFor({std::string(41, 'a') + "\\x1b[... truncated]"}));
+}
+
+TEST(EnvironReader, PiecesDoNotDependOnHowTheFileIsRead) {
+  std::string longLine = "X=1" + std::string(vekenviron::kMaxPiece - 3, ' ') + "Z=3\n";
+  std::string content = "A=1\n" + longLine + "B=${A}2\nbad\nC=3";
+  for (std::size_t chunk : {1u, 2u, 7u, 4096u, 65536u}) {
+    MemoryEnviron env = readText(content, {}, chunk);
+    EXPECT_EQ(env.get("A"), "1") << chunk;
+    EXPECT_EQ(env.get("B"), "12") << chunk;
+    EXPECT_EQ(env.get("C"), "3") << chunk;
+    EXPECT_EQ(env.get("X"), "(unset)") << chunk;
+    EXPECT_EQ(env.get("Z"), "(unset)") << chunk;
+    ASSERT_EQ(env.warnings.size(), 1u) << chunk;
+    EXPECT_EQ(env.warnings[0], warningFor({"X=1 (too long)", "bad"})) << chunk;
+  }
+}
+
+TEST(EnvironReader, PieceBoundsAtTheEndOfTheFile) {
+  // 99,999 characters without a line feed fill a piece that the end of the
+  // file does not complete; one fewer is a whole last line.
+  std::string full = "X=" + std::string(vekenviron::kMaxPiece - 2, 'v');
+  EXPECT_EQ(readText(full).get("X"), "(unset)");
+  EXPECT_EQ(readText(full.substr(1)).get("X"), "(unset)");  // "=vvv..." has no name
+  std::string fits = "X=" + std::string(vekenviron::kMaxPiece - 3, 'v');
+  EXPECT_EQ(readText(fits).get("X").size(), vekenviron::kMaxPiece - 3);
+}
+
+TEST(EnvironReader, LongFileNameLeavesRoomForTheClosingText) {
+  std::string file(3000, 'f');
+  MemoryEnviron env("abc\n");
+  vekenviron::read_environ(file, env);
+  ASSERT_EQ(env.warnings.size(), 1u);
+  const std::string &w = env.warnings[0];
+  EXPECT_LE(w.size(), vekenviron::kMaxWarning);
+  EXPECT_TRUE(w.ends_with(vekenviron::kClosing));
+  EXPECT_TRUE(w.starts_with("\n   File fff"));
+}
+
+TEST(EnvironReader, RefusedAssignmentIsReportedWithItsNameShownSafely) {
+  MemoryEnviron env("P\x1b=1\nQ=2\n");
+  env.refuse = [](const std::string &name) { return name != "Q"; };
+  vekenviron::read_environ(kFile, env);
+  EXPECT_EQ(env.get("Q"), "2");
+  ASSERT_EQ(env.warnings.size(), 1u);
+  EXPECT_EQ(env.warnings[0], "Problem in setting variable 'P\\x1b' in Vekenviron");
+}
+
+TEST(EnvironReader, AssignmentsFillTheirBlocksExactly) {
+  MemoryEnviron env = readText("X = 'a b' \nY=${X}${X}\n", {});
+  ASSERT_EQ(env.assignments.size(), 2u);
+  EXPECT_EQ(env.assignments[0], "X=a b");
+  EXPECT_EQ(env.sizes[0], std::string("X='a b'").size() + 1);
+  EXPECT_EQ(env.assignments[1], "Y=a ba b");
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#include "argv_rules.h"
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+std::vector<std::string> split_arguments(std::string_view line) {
+  std::vector<std::string> args;
+  std::size_t i = 0;
+  for (;;) {
+    while (i < line.size() && isBlank(line[i]))
+      i++;
+    if (i == line.size())
+      return args;
+    std::string arg;
+    bool quoted = false;
+    while (i < line.size() && (quoted || !isBlank(line[i]))) {
+      std::size_t backslashes = 0;
+      while (i < line.size() && line[i] == '\\') {
+        backslashes++;
+        i++;
+      }
+      if (i < line.size() && line[i] == '"') {
+        arg.append(backslashes / 2, '\\');
+        if (backslashes % 2 == 1) {
+          arg += '"';
+        } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+          arg += '"';
+          i++;
+        } else {
+          quoted = !quoted;
+        }
+        i++;
+      } else {
+        arg.append(backslashes, '\\');
+        if (i < line.size() && (quoted || !isBlank(line[i])))
+          arg += line[i++];
+      }
+    }
+    args.push_back(std::move(arg));
+  }
+}
