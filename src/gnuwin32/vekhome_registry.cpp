@@ -52,8 +52,8 @@ bool homeFromEnvironmentBlock(char **home) {
   return true;
 }
 
-/// "InstallPath" of the product key under root, or null; *key_found tells
-/// whether the key itself could be opened.
+/// "InstallPath" of the product key under root, or null (also when it is not
+/// a string); *key_found tells whether the key itself could be opened.
 char *vekhome_from_registry(HKEY root, int *key_found) {
   HKEY key;
   if (RegOpenKeyExA(root, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
@@ -63,7 +63,11 @@ char *vekhome_from_registry(HKEY root, int *key_found) {
   *key_found = 1;
   char *home = nullptr;
   DWORD size = 0;
-  if (RegQueryValueExA(key, kInstallPath, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+  DWORD type = REG_NONE;
+  // Only a string is a home: a number or bytes read as text would name some
+  // other folder.
+  if (RegQueryValueExA(key, kInstallPath, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ)) {
     // One byte more than asked for: the data need not end in a zero byte.
     home = static_cast<char *>(std::calloc(size_t(size) + 1, 1));
     if (home &&

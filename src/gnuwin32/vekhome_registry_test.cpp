@@ -94,6 +94,51 @@ TEST_F(RegisteredHome, PersonalRegistrationComesBeforeTheMachines) {
   EXPECT_EQ(probe(std::nullopt).out, narrow(tree_home(Home::Plain)));
 }
 
+RegValue rawValue(DWORD type, const void *bytes, std::size_t size) {
+  RegValue v;
+  v.type = type;
+  v.data.assign(static_cast<const BYTE *>(bytes), static_cast<const BYTE *>(bytes) + size);
+  return v;
+}
+
+/// A REG_SZ-shaped value of the UTF-16 text, with or without its zero.
+RegValue wideValue(DWORD type, const std::wstring &text, bool terminated) {
+  return rawValue(type, text.c_str(), (text.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
+}
+
+// Values that VekSetReg never writes, but a damaged or hand-edited registry
+// can hold. The key under HKEY_CURRENT_USER decides even then.
+TEST_F(RegisteredHome, InstallPathOfAnotherTypeOrShape) {
+  const DWORD number = 0x41;
+  const std::wstring big(65536, L'v');
+  struct {
+    const char *what;
+    RegValue value;
+    unsigned long status;
+    std::string out;
+  } cases[] = {
+      {"a number", rawValue(REG_DWORD, &number, sizeof number), kNull, ""},
+      {"bytes", rawValue(REG_BINARY, "C:\\Vek", 6), kNull, ""},
+      {"several strings", wideValue(REG_MULTI_SZ, std::wstring(L"C:\\A\0C:\\B\0", 10), true),
+       kNull, ""},
+      {"a string without its zero", wideValue(REG_SZ, L"C:\\Vek", false), 0, "C:\\Vek"},
+      {"an expandable string", wideValue(REG_EXPAND_SZ, L"C:\\Vek", true), 0, "C:\\Vek"},
+      {"an empty value", rawValue(REG_SZ, "", 0), 0, ""},
+      {"64 KB", wideValue(REG_SZ, big, true), 0, narrow(big)},
+  };
+  reg_set_string(HKEY_LOCAL_MACHINE, kProductKey, L"InstallPath", L"C:\\FromMachine");
+  for (const auto &c : cases) {
+    RegTree tree;
+    tree.values[L"InstallPath"] = c.value;
+    reg_delete_tree(HKEY_CURRENT_USER, kProductKey);
+    reg_write_tree(HKEY_CURRENT_USER, kProductKey, tree);
+    RunResult r = probe(std::nullopt);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.out, c.out) << c.what;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+}
+
 TEST_F(RegisteredHome, NothingRegisteredGivesNull) {
   EXPECT_EQ(probe(std::nullopt).status, kNull);
 }
