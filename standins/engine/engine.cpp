@@ -71,6 +71,8 @@ void Vek_gl_tab_set(void) {
   TraceLine("Vek_gl_tab_set").number("Vek_Interactive", Vek_Interactive);
 }
 
+// Built once without this export, for the test of an engine that lacks one.
+#ifndef VEK_STANDIN_LACKING_EXPORT
 void cmdlineoptions(int argc, char **argv) {
   {
     TraceLine trace("cmdlineoptions");
@@ -96,6 +98,7 @@ void cmdlineoptions(int argc, char **argv) {
     std::exit(0);
   }
 }
+#endif
 
 void readconsolecfg(void) {
   TraceLine trace("readconsolecfg");

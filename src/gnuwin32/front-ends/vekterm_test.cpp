@@ -247,4 +247,33 @@ TEST(VektermHandOff, VekStartsTheRealVektermAndReturnsItsStatus) {
   }
 }
 
+// An engine library that does not match the front-ends: Windows stops the
+// process at load time (STATUS_ENTRYPOINT_NOT_FOUND, after a box naming the
+// entry point). Wine != Windows: it starts the program and ends it with its
+// stub exception when the missing function is called. Either way the engine
+// never runs, nothing is printed, and the status comes back unchanged through
+// the dispatcher and the architecture dispatcher.
+TEST(VektermEngine, EngineLackingAnExportNeverRuns) {
+  Traced t;
+  std::wstring tree = t.dir + L"\\tree";
+  copy_tree(tree_home(Home::Plain), tree);
+  copy_file(test_bin() + L"\\lacking\\Vek.dll", tree + L"\\bin\\x64\\Vek.dll");
+  constexpr unsigned long kEntryPointNotFound = 0xC0000139;
+  constexpr unsigned long kWineStub = 0x80000100;
+
+  RunResult direct = run(tree + L"\\bin\\x64\\Vekterm.exe", {"-e", "show hi"}, t.options);
+  EXPECT_TRUE(direct.status == kEntryPointNotFound || direct.status == kWineStub)
+      << std::hex << direct.status;
+  EXPECT_EQ(direct.out, "");
+  EXPECT_FALSE(has_call(t.calls(), "cmdlineoptions"));
+  EXPECT_FALSE(has_call(t.calls(), "Vekf_mainloop"));
+
+  for (const wchar_t *launcher : {L"\\bin\\x64\\Vek.exe", L"\\bin\\Vek.exe"}) {
+    RunResult r = run(tree + launcher, {"-e", "show hi"}, t.options);
+    EXPECT_EQ(r.status, direct.status) << narrow(launcher);
+    EXPECT_EQ(r.out, "") << narrow(launcher);
+    EXPECT_FALSE(has_call(t.calls(), "Vekf_mainloop")) << narrow(launcher);
+  }
+}
+
 }  // namespace
