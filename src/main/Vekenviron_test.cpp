@@ -295,4 +295,38 @@ TEST(EnvironmentFile, FileThatCannotBeReadYieldsZero) {
   EXPECT_EQ(folder.err, "");
 }
 
+// The system keeps at most 32,766 characters of one value; a longer one used
+// to be reported as set while the system kept one character of it.
+TEST(EnvironmentFile, ValueBeyondWhatTheSystemHoldsIsRefused) {
+  std::wstring file = scratch_dir() + L"\\limit.env";
+  std::string fits(32766, 'v');
+  std::string wide;  // 20,000 characters in 40,000 bytes
+  for (int i = 0; i < 20000; i++)
+    wide += "\xc3\xbc";
+  Outcome o = readText(file,
+                       "FITS=" + fits + "\nOVER=" + fits + "v\nWIDE=" + wide + "\nAFTER=1\n",
+                       {"FITS", "OVER", "WIDE", "AFTER"});
+  EXPECT_EQ(o.result, "1");
+  EXPECT_EQ(o.vars["FITS"], fits);
+  EXPECT_EQ(o.vars["OVER"], std::nullopt);
+  EXPECT_EQ(o.vars["WIDE"], wide);
+  EXPECT_EQ(o.vars["AFTER"], "1");
+  EXPECT_EQ(o.err, "Problem in setting variable 'OVER' in Vekenviron\n");
+}
+
+// An environment of a few megabytes: every variable is set whole.
+TEST(EnvironmentFile, LargeEnvironmentBlock) {
+  std::wstring file = scratch_dir() + L"\\block.env";
+  std::string content;
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; i++) {
+    names.push_back("BIG" + std::to_string(i));
+    content += names.back() + "=" + std::string(30000, char('a' + i % 26)) + "\n";
+  }
+  Outcome o = readText(file, content, names);
+  EXPECT_EQ(o.err, "");
+  for (int i = 0; i < 100; i++)
+    EXPECT_EQ(o.vars[names[i]], std::string(30000, char('a' + i % 26))) << names[i];
+}
+
 }  // namespace
