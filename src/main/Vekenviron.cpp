@@ -68,7 +68,9 @@ class ProcessHost : public vekenviron::Host {
 extern "C" int process_Vekenviron(const char *filename) {
   if (!filename)
     return 0;
-  std::FILE *f = std::fopen(filename, "rt");
+  // Binary: the reader reads CR LF as LF itself. Text mode would also end
+  // the file at the first Ctrl-Z.
+  std::FILE *f = std::fopen(filename, "rb");
   if (!f)
     return 0;
   ProcessHost host(f);

@@ -12,6 +12,7 @@ namespace vekenviron {
 namespace {
 
 constexpr std::size_t kReadAhead = 65536;
+constexpr char kCtrlZ = '\x1a';
 
 char line[kLineBufferSize];         // one piece of a line
 char expanded[kMaxExpanded + 1];    // findterm's result, reused for every value
@@ -51,10 +52,13 @@ class PieceReader {
   /// nothing more can be read.
   bool next(std::string_view *piece, bool *complete) {
     std::size_t n = 0;
+    bool atEnd = false;  // the end of the file came while reading this piece
     *complete = false;
     while (n < kMaxPiece) {
-      if (pos_ == end_ && !refill())
+      if (pos_ == end_ && !refill()) {
+        atEnd = true;
         break;
+      }
       std::size_t take = std::min(end_ - pos_, kMaxPiece - n);
       const char *feed = static_cast<const char *>(std::memchr(readAhead + pos_, '\n', take));
       if (feed)
@@ -69,7 +73,7 @@ class PieceReader {
     }
     if (n == 0)
       return false;
-    if (ended_)
+    if (atEnd)
       *complete = true;
     line[n] = '\0';
     *piece = std::string_view(line, n);
@@ -88,19 +92,51 @@ class PieceReader {
   }
 
  private:
+  /// Fills the read-ahead with the next bytes of the file as text: a carriage
+  /// return before a line feed is dropped, and so is a Ctrl-Z that ends the
+  /// file (old editors' end mark). Anywhere else both are ordinary bytes: the
+  /// runtime's text mode would end the file at any Ctrl-Z, losing the rest of
+  /// its line and every line after it. A carriage return or Ctrl-Z at the end
+  /// of what was read waits until the byte after it is known.
   bool refill() {
-    if (ended_)
-      return false;
-    pos_ = 0;
-    end_ = host_.read(readAhead, kReadAhead);
-    ended_ = end_ == 0;
-    return !ended_;
+    while (!ended_) {
+      std::size_t n = 0;
+      if (held_) {
+        readAhead[n++] = held_;
+        held_ = 0;
+      }
+      std::size_t got = host_.read(readAhead + n, kReadAhead - n);
+      n += got;
+      if (got == 0) {
+        ended_ = true;
+        if (n == 1 && readAhead[0] == kCtrlZ)
+          n = 0;
+      } else if (readAhead[n - 1] == '\r' || readAhead[n - 1] == kCtrlZ) {
+        held_ = readAhead[--n];
+      }
+      pos_ = 0;
+      end_ = dropCarriageReturns(n);
+      if (end_ > 0)
+        return true;
+    }
+    return false;
+  }
+
+  /// Drops each carriage return before a line feed in the first n bytes of
+  /// the read-ahead; returns how many are left.
+  static std::size_t dropCarriageReturns(std::size_t n) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; i++)
+      if (!(readAhead[i] == '\r' && i + 1 < n && readAhead[i + 1] == '\n'))
+        readAhead[kept++] = readAhead[i];
+    return kept;
   }
 
   Host &host_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
+  char held_ = 0;  // a byte read but not yet delivered
 };
 
 /// Processes the value's quotes and backslashes into a heap assignment

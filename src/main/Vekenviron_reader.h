@@ -33,8 +33,9 @@ inline constexpr std::string_view kClosing = "\n   They were ignored\n";
 class Host {
  public:
   virtual ~Host() = default;
-  /// Reads up to size bytes of the file (after text-mode translation) into
-  /// buffer; 0 at the end of the file or on a read error.
+  /// Reads up to size bytes of the file, as they are (the reader itself
+  /// reads a carriage return and line feed as one line feed), into buffer;
+  /// 0 at the end of the file or on a read error.
   virtual std::size_t read(char *buffer, std::size_t size) = 0;
   /// The value of the variable name, or null when it is not set.
   virtual const char *lookup(const char *name) = 0;

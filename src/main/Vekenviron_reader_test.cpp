@@ -163,4 +163,42 @@ TEST(EnvironReader, AssignmentsFillTheirBlocksExactly) {
   EXPECT_EQ(env.assignments[1], "Y=a ba b");
 }
 
+// The reader reads CR LF as LF, as the runtime's text mode does, but a Ctrl-Z
+// is an ordinary byte unless it ends the file: text mode ended the file at
+// the first one, losing the rest of its line and every line after it.
+TEST(EnvironReader, CarriageReturnsAndCtrlZ) {
+  struct {
+    std::string content;
+    std::map<std::string, std::string> expected;
+    bool warned;
+  } cases[] = {
+      {"A=1\r\nB=2\r\n", {{"A", "1"}, {"B", "2"}}, false},
+      {"BEFORE=1\nBAD=a\x1a" "b\nAFTER=2\n", {{"BEFORE", "1"}, {"BAD", "a\x1a" "b"}, {"AFTER", "2"}},
+       false},
+      {"A=1\r\n\x1a", {{"A", "1"}}, false},
+      {"A=1\x1a", {{"A", "1"}}, false},
+      {"A='x\r'\r\n", {{"A", "x\r"}}, false},
+      {"A=1\r\r\nB=2", {{"A", "1"}, {"B", "2"}}, false},
+      {"\x1a\nA=1\n", {{"A", "1"}}, true},
+  };
+  for (const auto &c : cases)
+    for (std::size_t chunk : {1u, 2u, 3u, 65536u}) {
+      MemoryEnviron env = readText(c.content, {}, chunk);
+      for (const auto &[name, value] : c.expected)
+        EXPECT_EQ(env.get(name), value) << c.content << " read by " << chunk;
+      EXPECT_EQ(env.warnings.size(), c.warned ? 1u : 0u) << c.content << " read by " << chunk;
+    }
+}
+
+// A piece counts a CR LF pair as one character, as text mode did.
+TEST(EnvironReader, LineOfMaximumLengthEndingInCrLf) {
+  std::string line = "X=1" + std::string(vekenviron::kMaxPiece - 1 - 3, ' ') + "\r\nY=2\r\n";
+  for (std::size_t chunk : {1u, 4096u, 65536u}) {
+    MemoryEnviron env = readText(line, {}, chunk);
+    EXPECT_EQ(env.get("X"), "1") << chunk;
+    EXPECT_EQ(env.get("Y"), "2") << chunk;
+    EXPECT_TRUE(env.warnings.empty()) << chunk;
+  }
+}
+
 }  // namespace

@@ -329,4 +329,16 @@ TEST(EnvironmentFile, LargeEnvironmentBlock) {
     EXPECT_EQ(o.vars[names[i]], std::string(30000, char('a' + i % 26))) << names[i];
 }
 
+// A Ctrl-Z used to end the file (the runtime's text mode): the rest of its
+// line and every line after it were lost without a word.
+TEST(EnvironmentFile, CtrlZIsAnOrdinaryByteUnlessItEndsTheFile) {
+  std::wstring file = scratch_dir() + L"\\ctrlz.env";
+  Outcome o = readText(file, "BEFORE=1\r\nBAD=a\x1a" "b\r\nAFTER=2\r\n\x1a",
+                       {"BEFORE", "BAD", "AFTER"});
+  EXPECT_EQ(o.vars["BEFORE"], "1");
+  EXPECT_EQ(o.vars["BAD"], "a\x1a" "b");
+  EXPECT_EQ(o.vars["AFTER"], "2");
+  EXPECT_EQ(o.err, "");
+}
+
 }  // namespace
