@@ -72,6 +72,16 @@ class Console : public ::testing::Test {
     return false;
   }
 
+  /// Types text without ending the line.
+  void keys(const std::string &text) {
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t -l " + shell_quoted(text));
+  }
+
+  /// Presses one key, as tmux names it (C-c, BSpace, Enter).
+  void press(const std::string &key) {
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t " + key);
+  }
+
   void type(const std::string &line) {
     run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t -l " +
                     shell_quoted(line) + " && /usr/bin/tmux -L " + socket_ +
@@ -177,6 +187,46 @@ TEST_F(Console, CtrlCIsLeftToTheTerminalFrontEnd) {
   auto notes = probe();
   ASSERT_FALSE(notes.empty()) << pane();
   EXPECT_EQ(notes["status"], "42") << "Vek went on waiting and passed the status on";
+}
+
+// A first run at the console, as a user meets it: Vek hands over to Vekterm,
+// the stand-in engine greets once, answers help, and Ctrl-C throws away the
+// line being typed, or cuts a waiting statement short, and prompts again; the
+// run ends only with quit, whose status comes back through Vek.
+TEST_F(Console, CtrlCAtThePromptBringsThePromptBack) {
+  const std::string banner =
+      "This is the stand-in engine of this repository. Type help for its statements.";
+  start(program(L"Vek.exe"), {});
+  ASSERT_TRUE(waitForPane(banner + "\n>")) << pane();
+
+  keys("show never");
+  ASSERT_TRUE(waitForPane("> show never")) << pane();
+  press("C-c");
+  ASSERT_TRUE(waitForPane("> show never^C\n>")) << pane();
+  press("C-c");  // at an empty prompt too
+  ASSERT_TRUE(waitForPane("never^C\n> ^C\n>")) << pane();
+
+  type("help");
+  ASSERT_TRUE(waitForPane("  quit [N]")) << pane();
+  type("wait 60");
+  ASSERT_TRUE(waitForPane("> wait 60")) << pane();
+  Sleep(300);  // let the engine start waiting
+  press("C-c");
+  ASSERT_TRUE(waitForPane("> wait 60\ninterrupted\n>")) << pane();
+
+  keys("show J\xc3\xbcrgen \xe6\x97\xa5\xe6\x9c\xacx");
+  press("BSpace");
+  press("BSpace");
+  press("Enter");
+  ASSERT_TRUE(waitForPane("\nJ\xc3\xbcrgen \xe6\x97\xa5\n>")) << pane();
+  type("quit 5");
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "5") << pane();
+  std::string shown = pane();
+  EXPECT_EQ(shown.find("\nnever"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(banner), shown.rfind(banner)) << "one banner only\n" << shown;
+  EXPECT_EQ(notes["after"], notes["before"]);
 }
 
 }  // namespace
