@@ -189,6 +189,19 @@ TEST_F(Console, CtrlCIsLeftToTheTerminalFrontEnd) {
   EXPECT_EQ(notes["status"], "42") << "Vek went on waiting and passed the status on";
 }
 
+// open's messages name the file as given, whatever the console's code page
+// (here the terminal's 437, which holds neither name).
+TEST_F(Console, OpenShowsNonAsciiNamesInItsMessages) {
+  const std::string japan = "\xe6\x97\xa5\xe6\x9c\xac-fehlt.vekopen",
+                    gruss = "gr\xc3\xbc\xc3\x9f-fehlt.vekopen";
+  start(program(L"open.exe"), {japan, gruss});
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "34");
+  EXPECT_NE(notes["before"], "65001 65001");
+  EXPECT_TRUE(waitForPane("'" + japan + "' not found\n'" + gruss + "' not found")) << pane();
+}
+
 // A first run at the console, as a user meets it: Vek hands over to Vekterm,
 // the stand-in engine greets once, answers help, and Ctrl-C throws away the
 // line being typed, or cuts a waiting statement short, and prompts again; the
