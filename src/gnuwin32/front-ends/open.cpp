@@ -31,12 +31,12 @@ struct ShellFailure {
 };
 
 // Tried in this order; anything else of 32 or less is the last row's.
-constexpr std::array<ShellFailure, 3> kFailures = {{
+constexpr auto kFailures = std::to_array<ShellFailure>({
     {{ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}, {L"'", L"' not found\n"}},
     {{SE_ERR_ASSOCINCOMPLETE, SE_ERR_NOASSOC},
      {L"file association for '", L"' not available or invalid\n"}},
     {{SE_ERR_ACCESSDENIED, SE_ERR_SHARE}, {L"access to '", L"' denied\n"}},
-}};
+});
 constexpr Message kOtherFailure = {L"problem in displaying '", L"'\n"};
 
 constexpr std::wstring_view kUsage =
