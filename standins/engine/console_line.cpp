@@ -6,6 +6,11 @@
 
 namespace {
 
+// Off while the editor reads: lines, echo, Ctrl-C as a signal, and keys as
+// terminal escape sequences (arrows would arrive as "[D").
+constexpr DWORD kCookedModes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                               ENABLE_VIRTUAL_TERMINAL_INPUT;
+
 constexpr wchar_t kCtrlC = 3, kCtrlD = 4, kBackspace = 8, kEnter = '\r', kCtrlZ = 26;
 
 HANDLE interrupted = nullptr;  // set by every Ctrl-C since the last prompt
@@ -107,8 +112,7 @@ bool takeKey(wchar_t c, std::wstring &typed, ConsoleRead &result) {
   return false;
 }
 
-/// Reads keys until the line is done; with the console mode as the editor
-/// needs it (no line input, no echo, Ctrl-C as a key).
+/// Reads keys until the line is done.
 ConsoleRead readKeys(HANDLE in, std::wstring &typed) {
   for (;;) {
     INPUT_RECORD record;
@@ -143,7 +147,7 @@ ConsoleRead read_console_line(std::string &line) {
   HANDLE in = input();
   DWORD mode = 0;
   GetConsoleMode(in, &mode);
-  SetConsoleMode(in, mode & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT));
+  SetConsoleMode(in, mode & ~kCookedModes);
   if (interrupted)
     ResetEvent(interrupted);  // what came before this prompt is done with
   reading = true;
