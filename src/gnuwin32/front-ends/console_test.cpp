@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "frontend_testing.h"
@@ -62,6 +63,24 @@ class Console : public ::testing::Test {
     run_unix_script("/usr/bin/tmux -L " + socket_ + " capture-pane -p -t t > " +
                     shell_quoted(*unix_path(file)));
     return read_file(file);
+  }
+
+  /// The column of the pane's cursor, as tmux reports it; -1 when unknown.
+  int cursorColumn() {
+    std::wstring file = dir_ + L"\\cursor.txt";
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " display-message -p -t t '#{cursor_x}' > " +
+                    shell_quoted(*unix_path(file)));
+    std::string text = read_file(file);
+    return text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1
+                                                                              : std::stoi(text);
+  }
+
+  /// Waits until the cursor stands at the start of a line (the line was taken).
+  bool waitForLineStart(unsigned timeout_ms = 20000) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(100))
+      if (cursorColumn() == 0)
+        return true;
+    return false;
   }
 
   /// Waits until the pane shows text; false after the timeout.
@@ -223,7 +242,7 @@ TEST_F(Console, CtrlCAtThePromptBringsThePromptBack) {
   ASSERT_TRUE(waitForPane("  quit [N]")) << pane();
   type("wait 60");
   ASSERT_TRUE(waitForPane("> wait 60")) << pane();
-  Sleep(300);  // let the engine start waiting
+  ASSERT_TRUE(waitForLineStart()) << "the engine did not take the line\n" << pane();
   press("C-c");
   ASSERT_TRUE(waitForPane("> wait 60\ninterrupted\n>")) << pane();
 
