@@ -10,6 +10,7 @@
 
 #include "console_line.h"
 #include "console_window.h"
+#include "redirection_tty.h"
 #include "statements.h"
 #include "utf8.h"
 
@@ -119,6 +120,10 @@ void run_engine_loop(const EngineOptions &options, bool interactive, bool window
   } else if (interactive && at_console()) {
     runAtConsole(options);
   } else {
+    // A terminal emulator's user, talking through its pipes, is greeted too;
+    // input piped in by a program is not.
+    if (interactive && is_pty_pipe(0) && is_pty_pipe(1))
+      emit(stdout, kBanner);
     runStream(stdin, options, interactive);
   }
   std::fflush(stdout);
