@@ -160,7 +160,8 @@ ConsoleRead read_console_line(std::string &line) {
 }
 
 bool wait_unless_interrupted(unsigned seconds) {
-  DWORD ms = seconds * 1000;
+  constexpr unsigned kLongest = (INFINITE - 1) / 1000;  // about 49 days
+  DWORD ms = (seconds < kLongest ? seconds : kLongest) * 1000;
   if (!interrupted) {
     Sleep(ms);
     return true;

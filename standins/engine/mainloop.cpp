@@ -16,7 +16,7 @@
 
 namespace {
 
-// Greets a user at the console once: this engine is not the real one.
+// Greets a person at a console or terminal once: this engine is not the real one.
 constexpr char kBanner[] =
     "This is the stand-in engine of this repository. Type help for its statements.\n";
 
