@@ -143,14 +143,17 @@ void take_console_interrupts() {
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-ConsoleRead read_console_line(std::string &line) {
+ConsoleRead read_console_line(std::wstring_view prompt, std::string &line) {
   HANDLE in = input();
   DWORD mode = 0;
   GetConsoleMode(in, &mode);
   SetConsoleMode(in, mode & ~kCookedModes);
   if (interrupted)
     ResetEvent(interrupted);  // what came before this prompt is done with
+  // Reading from before the prompt shows: a Ctrl-C once it is seen is this
+  // line's.
   reading = true;
+  echo(prompt);
   std::wstring typed;
   ConsoleRead result = readKeys(in, typed);
   reading = false;

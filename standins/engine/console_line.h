@@ -5,6 +5,7 @@
 #define VEK_STANDIN_CONSOLE_LINE_H
 
 #include <string>
+#include <string_view>
 
 /// True when both standard input and standard output are a console.
 bool at_console();
@@ -19,10 +20,10 @@ enum class ConsoleRead {
   End,          ///< Ctrl-D or Ctrl-Z on an empty line, or the console is gone
 };
 
-/// Reads one line at the console with a small editor of its own (typing,
-/// Backspace, Enter), echoing what is typed. The line comes in the console's
-/// input code page, without its line end.
-ConsoleRead read_console_line(std::string &line);
+/// Shows prompt and reads one line at the console with a small editor of its
+/// own (typing, Backspace, Enter), echoing what is typed. The line comes in
+/// the console's input code page, without its line end.
+ConsoleRead read_console_line(std::wstring_view prompt, std::string &line);
 
 /// Waits for the given number of seconds; false when Ctrl-C cut it short.
 bool wait_unless_interrupted(unsigned seconds);

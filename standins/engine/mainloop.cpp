@@ -73,8 +73,7 @@ void runAtConsole(const EngineOptions &options) {
   emit(stdout, kBanner);
   std::string line;
   for (;;) {
-    emit(stdout, "> ");
-    ConsoleRead read = read_console_line(line);
+    ConsoleRead read = read_console_line(L"> ", line);
     if (read == ConsoleRead::End)
       break;
     if (read == ConsoleRead::Line)
