@@ -119,6 +119,21 @@ TEST(CommandHelp, EachCommandOfTheEngineOrTheInstallationGivesItsUsage) {
   }
 }
 
+// BATCH, the one word of the list without a row in the table, is the
+// dispatcher's own; its help text is batch mode's (batch_test).
+TEST(CommandHelp, BatchGivesItsUsage) {
+  for (const wchar_t *program : {L"Vek.exe", L"Vekcmd.exe"}) {
+    bool vek = std::wstring_view(program) == L"Vek.exe";
+    std::vector<std::string> args{"BATCH", "--help"};
+    if (vek)
+      args.insert(args.begin(), "CMD");
+    RunResult r = run(tree_home(Home::Plain) + L"\\bin\\x64\\" + program, args);
+    EXPECT_EQ(r.status, 0u) << narrow(program);
+    EXPECT_EQ(firstLine(r.err), std::string("Usage: ") + (vek ? "Vek CMD" : "Vekcmd") +
+                                    " BATCH [options] infile [outfile]");
+  }
+}
+
 TEST(CommandHelp, HelpAmongOtherArgumentsStillGivesTheUsage) {
   RunResult install = run(tree_home(Home::Plain) + L"\\bin\\x64\\Vek.exe",
                           {"CMD", "INSTALL", "--no-test-load", "--help", "my pkg.tar.gz"});
