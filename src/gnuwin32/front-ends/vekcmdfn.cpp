@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kCommandList = {
+constexpr auto kCommandList = std::to_array<std::string_view>({
     "where 'command' is one of:\n",
     "  INSTALL  Install add-on packages\n",
     "  REMOVE   Remove add-on packages\n",
@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 17> kCommandList = {
     "  config   Obtain configuration information about Vek\n",
     "  open     Open a file via Windows file associations\n",
     "  texify   Process a latex file\n",
-};
+});
 
 constexpr std::array<std::string_view, 4> kCommandSuffixes = {"Vekcmd", "vekcmd", "Vekcmd.exe",
                                                               "vekcmd.exe"};
@@ -61,8 +61,10 @@ std::string programPath(const char *home, const char *program) {
 
 /// "Vek -h": the terminal front-end's own help, then the command list.
 int frontEndHelp(char *home, const char *name) {
+  // The outer pair of quotes, as on every other line: the interpreter's rule
+  // would otherwise take the program path's own quotes away.
   CommandLine cmd;
-  bool fits = cmd.start("\"" + programPath(home, "Vekterm.exe") + "\" --help");
+  bool fits = cmd.start("\"\"" + programPath(home, "Vekterm.exe") + "\" --help\"");
   freeVEKHOME(home);
   if (!fits)
     return report_line_too_long();

@@ -34,6 +34,25 @@ struct RecordingWinpty {
   std::vector<Record> records() const { return read_records(record); }
 };
 
+TEST(VektermEngine, ShowWindowValueOfTheStartupInformationReachesTheToolkit) {
+  // As a shortcut set to "Minimized" (7) or "Maximized" (3) starts a program;
+  // unset, the default 10.
+  for (const wchar_t *program : {L"Vekterm.exe", L"Vekgui.exe"})
+    for (std::optional<unsigned short> show : {std::optional<unsigned short>{0},
+                                               std::optional<unsigned short>{3},
+                                               std::optional<unsigned short>{7},
+                                               std::optional<unsigned short>{}}) {
+      Traced t;
+      t.options.show_window = show;
+      RunResult r = run(installed_program(Home::Plain, program), {"-e", "quit 0"}, t.options);
+      EXPECT_EQ(r.status, 0u) << r.err;
+      auto calls = t.calls();
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(calls[0].name, "GA_startgraphapp");
+      EXPECT_EQ(calls[0].get("show"), show ? std::to_string(*show) : "10") << narrow(program);
+    }
+}
+
 TEST(VektermEngine, NonInteractiveCallsInOrder) {
   Traced t;
   std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
@@ -274,6 +293,27 @@ TEST(VektermEngine, EngineLackingAnExportNeverRuns) {
     EXPECT_EQ(r.out, "") << narrow(launcher);
     EXPECT_FALSE(has_call(t.calls(), "Vekf_mainloop")) << narrow(launcher);
   }
+}
+
+// The stand-in engine greets a person at a terminal once, and nobody else:
+// input piped in by a program gets the bare prompt, as before.
+TEST(VektermEngine, BannerOnlyForSomeoneAtATerminal) {
+  const std::string banner =
+      "This is the stand-in engine of this repository. Type help for its statements.\n";
+  Traced t;
+  RecordingWinpty failing(t, L"1");  // no restart: the run stays at the terminal's pipes
+  std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
+  RunResult terminal = run_with_terminal_pipes(vekterm, {}, t.options, {}, "show here\nquit 4\n");
+  EXPECT_EQ(terminal.status, 4u) << terminal.err;
+  EXPECT_EQ(terminal.out, banner + "> here\n> ");
+
+  RunOptions piped = t.options;
+  piped.input = "help\nquit 0\n";
+  RunResult forced = run(vekterm, {"--interactive"}, piped);
+  EXPECT_EQ(forced.status, 0u) << forced.err;
+  EXPECT_EQ(forced.out.find(banner), std::string::npos) << forced.out;
+  EXPECT_TRUE(forced.out.starts_with("> Statements of the stand-in engine:\n  show TEXT "))
+      << forced.out;
 }
 
 }  // namespace
