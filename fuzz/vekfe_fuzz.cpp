@@ -26,10 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(options.cmdarg == 1 || options.cmdarg == 3);
   if (options.action == FeAction::BadArch)
     FUZZ_CHECK(kFeBadArch == 1 && options.cmdarg == 3);
+  if (options.action == FeAction::BadVekArch)
+    FUZZ_CHECK(options.cmdarg == 1 && vekArch != "\x01");
   if (options.action != FeAction::Run)
     return 0;
   if (options.cmdarg == 3)
     FUZZ_CHECK(options.arch == "i386" || options.arch == "x64");
+  // An architecture taken from VEK_ARCH names a folder of bin itself.
+  FUZZ_CHECK(options.arch.find_first_of("/\\") == std::string::npos);
+  FUZZ_CHECK(options.arch != "" && options.arch != "." && options.arch != "..");
 
   bool script = names_script_runner(program);
   const std::string home = "C:\\Vek";
