@@ -21,8 +21,10 @@ for fuzzer in environ quoting batch script vekfe cmdtable winpty; do
   scratch=build-fuzz/corpus/$fuzzer
   mkdir -p "$scratch"
   echo "fuzz_$fuzzer: ${seconds}s"
+  dict=()
+  [ ! -f "fuzz/$fuzzer.dict" ] || dict=(-dict="fuzz/$fuzzer.dict")
   build-fuzz/fuzz/fuzz_$fuzzer -max_total_time="$seconds" -max_len=120000 -timeout=20 \
-    -print_final_stats=0 -artifact_prefix="$findings/$fuzzer-" \
+    -print_final_stats=0 -artifact_prefix="$findings/$fuzzer-" "${dict[@]}" \
     "$scratch" "fuzz/corpus/$fuzzer" 2>"build-fuzz/fuzz_$fuzzer.log" || {
     tail -n 40 "build-fuzz/fuzz_$fuzzer.log"
     echo "fuzz_$fuzzer found a fault; its input is in $findings/" >&2
