@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "environ_model.h"
 #include "fuzz_input.h"
 #include "memory_environ.h"
 
@@ -68,21 +69,34 @@ void checkWarning(const std::string &w, bool last) {
   }
 }
 
+bool refused(const std::string &name) { return name.find('!') != std::string::npos; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   std::string content(reinterpret_cast<const char *>(data), size);
   // Small reads now and then, so that pieces cross the reader's refills.
   std::size_t chunk = size % 3 == 0 && size < 4096 ? 1 + size % 13 : 65536;
-  MemoryEnviron env(content,
-                    {{"A", "aa"},
-                     {"E", ""},
-                     {"UP", "D:\\Users\\me"},
-                     {"Q", "'\"\\"},
-                     {"BIG", std::string(30000, 'b')}},
-                    chunk);
-  env.refuse = [](const std::string &name) { return name.find('!') != std::string::npos; };
+  const std::map<std::string, std::string> vars = {{"A", "aa"},
+                                                  {"E", ""},
+                                                  {"UP", "D:\\Users\\me"},
+                                                  {"Q", "'\"\\"},
+                                                  {"BIG", std::string(30000, 'b')}};
+  MemoryEnviron env(content, vars, chunk);
+  env.refuse = refused;
   read_environ(kFile, env);
+
+  // The same file read by the format's description.
+  ModelResult model = model_environ(content, kFile, vars, refused);
+  FUZZ_CHECK(env.assignments == model.assignments);
+  std::size_t refusals = 0;
+  for (const auto &a : model.assignments)
+    refusals += refused(a.substr(0, a.find('=')));
+  std::string rejected;
+  if (!env.warnings.empty() && env.warnings.back().starts_with("\n   File "))
+    rejected = env.warnings.back();
+  FUZZ_CHECK(rejected == model.warning);
+  FUZZ_CHECK(env.warnings.size() == refusals + (rejected.empty() ? 0 : 1));
 
   for (std::size_t i = 0; i < env.warnings.size(); i++)
     checkWarning(env.warnings[i], i + 1 == env.warnings.size());
