@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   env.refuse = refused;
   read_environ(kFile, env);
 
-  // The same file read by the format's description.
+  // The same file read rule by rule.
   ModelResult model = model_environ(content, kFile, vars, refused);
   FUZZ_CHECK(env.assignments == model.assignments);
   std::size_t refusals = 0;

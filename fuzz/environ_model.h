@@ -1,7 +1,7 @@
-// The environment file format as its description reads, written apart from
-// the reader and without its buffers, for the fuzzer to hold the reader
-// against: the same file must give the same assignments in the same order and
-// the same warning, byte for byte.
+// The environment file format rule by rule, written apart from the reader
+// and without its buffers, for the fuzzer to hold the reader against: the
+// same file must give the same assignments in the same order and the same
+// warning, byte for byte.
 #ifndef VEK_FUZZ_ENVIRON_MODEL_H
 #define VEK_FUZZ_ENVIRON_MODEL_H
 
