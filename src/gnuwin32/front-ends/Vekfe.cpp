@@ -14,7 +14,8 @@
 #include "modulename.h"
 #include "runcmd.h"
 #include "vekfe_line.h"
-#include "vekhome.h"
+#include "owned_home.h"
+#include "wide_args_check.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void refuseToStartItself(const std::string &target) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  refuse_unpassable_arguments();
   FeOptions options = parse_fe_options(argc, argv, std::getenv("VEK_ARCH"));
   if (options.action == FeAction::Usage) {
     Usage(argv[0], kFeDefaultArch);
@@ -105,25 +107,25 @@ int main(int argc, char **argv) {
                  std::getenv("VEK_ARCH"));
     std::exit(kFeBadArch);
   }
-  char *home = getVEKHOME(2);
+  OwnedHome home = take_home(2);
   if (!home) {
     std::fputs("Invalid VEK_HOME\n", stderr);
     std::exit(1);
   }
   const char *name = argc > 0 ? argv[0] : "";
   bool script = names_script_runner(name);
-  std::string homeText = home;
-  freeVEKHOME(home);
-  std::optional<FeLine> line = build_fe_line(homeText, options.arch, script, options.cmdarg,
-                                             argc, argv);
+  std::string homeText = home.get();
+  home.reset();
+  FeChild fe = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
+  std::optional<ChildLine> line = render_child(fe.child);
   if (!line)
     std::exit(report_line_too_long());
   std::string target = fe_program_path(homeText, options.arch, script);
   requireInstalled(homeText, options.arch, target);
   refuseToStartItself(target);
-  if (line->interactive)
+  if (fe.interactive)
     SetConsoleCtrlHandler(CtrlHandler, TRUE);
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the
   // arguments, and refuses lines over 8,191 characters.
-  std::exit(run_command_line(line->text, ProgramKind::Installed));
+  std::exit(run_child(fe.child, *line));
 }
