@@ -1,0 +1,39 @@
+#include "search_order.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(SearchOrder, CurrentDirectoryOnlyWhenAskedFor) {
+  EXPECT_EQ(search_candidates("make", true, "C:\\a;C:\\b", ".EXE;.BAT"),
+            (Names{".\\make.EXE", ".\\make.BAT", "C:\\a\\make.EXE", "C:\\a\\make.BAT",
+                   "C:\\b\\make.EXE", "C:\\b\\make.BAT"}));
+  EXPECT_EQ(search_candidates("make", false, "C:\\a", ".EXE"), (Names{"C:\\a\\make.EXE"}));
+}
+
+TEST(SearchOrder, ANameWithAnExtensionIsTriedAsItIsFirst) {
+  EXPECT_EQ(search_candidates("winpty.exe", false, "C:\\t", ".COM;.EXE"),
+            (Names{"C:\\t\\winpty.exe", "C:\\t\\winpty.exe.COM", "C:\\t\\winpty.exe.EXE"}));
+}
+
+TEST(SearchOrder, ANameWithAFolderIsTriedThereAlone) {
+  EXPECT_EQ(search_candidates(".\\tool", true, "C:\\a", ".EXE"), (Names{".\\tool.EXE"}));
+  EXPECT_EQ(search_candidates("C:\\x\\y.exe", false, "C:\\a", ".EXE"),
+            (Names{"C:\\x\\y.exe", "C:\\x\\y.exe.EXE"}));
+}
+
+TEST(SearchOrder, PathEntriesLoseQuotesAndEmptyOnesAreSkipped) {
+  EXPECT_EQ(search_candidates("sh", false, ";\"C:\\with ; semi\";;C:\\b\\;", ".EXE"),
+            (Names{"C:\\with \\sh.EXE", " semi\\sh.EXE", "C:\\b\\sh.EXE"}));
+  EXPECT_EQ(search_candidates("sh", false, "", ".EXE"), Names{});
+  EXPECT_EQ(search_candidates("", true, "C:\\a", ".EXE"), Names{});
+}
+
+TEST(SearchOrder, DefaultExtensionsWhenPathextIsEmpty) {
+  EXPECT_EQ(search_candidates("x", false, "D:", ""),
+            (Names{"D:\\x.COM", "D:\\x.EXE", "D:\\x.BAT", "D:\\x.CMD"}));
+}
+
+}  // namespace
