@@ -18,6 +18,7 @@
 #include "layout.h"
 #include "vekversion.h"
 #include "runcmd.h"
+#include "unique_handle.h"
 #include "owned_home.h"
 
 namespace {
@@ -53,7 +54,6 @@ void printVersion(const char *name) {
 class OutputFile {
  public:
   explicit OutputFile(std::string name) : name_(std::move(name)) {}
-  ~OutputFile() { close(); }
   OutputFile(const OutputFile &) = delete;
   OutputFile &operator=(const OutputFile &) = delete;
 
@@ -61,29 +61,29 @@ class OutputFile {
   /// output and error, which the child takes; 2 after the message on failure.
   std::optional<int> open() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    handle_ = CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, OPEN_ALWAYS,
-                          0, nullptr);
-    if (handle_ == INVALID_HANDLE_VALUE) {
+    handle_.reset(CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              OPEN_ALWAYS, 0, nullptr));
+    if (!is_open(handle_)) {
       std::fputs("unable to open output file\n", stderr);
       return 2;
     }
     created_ = GetLastError() != ERROR_ALREADY_EXISTS;
     // This process's own messages still go through the C runtime's original ones.
-    SetStdHandle(STD_OUTPUT_HANDLE, handle_);
-    SetStdHandle(STD_ERROR_HANDLE, handle_);
+    SetStdHandle(STD_OUTPUT_HANDLE, handle_.get());
+    SetStdHandle(STD_ERROR_HANDLE, handle_.get());
     return std::nullopt;
   }
 
   /// The child exists: the file is cut to nothing and left to it.
   void childCreated() {
-    SetFilePointer(handle_, 0, nullptr, FILE_BEGIN);
-    SetEndOfFile(handle_);
-    close();
+    SetFilePointer(handle_.get(), 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(handle_.get());
+    handle_.reset();
   }
 
   /// The child could not start: an earlier file keeps its content, a new one goes.
   int childFailed() {
-    close();
+    handle_.reset();
     if (created_)
       DeleteFileA(name_.c_str());
     std::fputs("unable to run Vekterm.exe\n", stderr);
@@ -91,14 +91,8 @@ class OutputFile {
   }
 
  private:
-  void close() {
-    if (handle_ != INVALID_HANDLE_VALUE)
-      CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
-  }
-
   std::string name_;
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  UniqueHandle handle_;
   bool created_ = false;
 };
 

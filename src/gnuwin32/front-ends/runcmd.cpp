@@ -10,6 +10,7 @@
 #include "cmdline_split.h"
 #include "job_object.h"
 #include "search_order.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -156,15 +157,15 @@ int startDirectly(const std::string &program, std::string line, const StartOptio
                  systemMessage(error).c_str());
     return kRunNotStarted;
   }
-  if (!place_in_child_job(process.hProcess) && trace_enabled())
+  UniqueHandle child(process.hProcess);
+  UniqueHandle thread(process.hThread);
+  if (!place_in_child_job(child.get()) && trace_enabled())
     std::fputs("the child job could not be made or joined: the child runs without it\n", stderr);
   if (options.created)
     options.created();
-  ResumeThread(process.hThread);
-  CloseHandle(process.hThread);
-  int status = pwait(process.hProcess);
-  CloseHandle(process.hProcess);
-  return status;
+  ResumeThread(thread.get());
+  thread.reset();
+  return pwait(child.get());
 }
 
 int runThroughInterpreter(const std::string &line) {

@@ -16,6 +16,7 @@
 #include "engine.h"
 #include "graphapp.h"
 #include "runcmd.h"
+#include "unique_handle.h"
 #include "vekversion.h"
 #include "winpty_restart.h"
 
@@ -51,16 +52,13 @@ bool talksThroughTerminalPipes() {
 /// output thrown away.
 bool winptyAnswers() {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE nul = CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           OPEN_EXISTING, 0, nullptr);
+  UniqueHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr));
   StartOptions options;
-  options.output = nul == INVALID_HANDLE_VALUE ? nullptr : nul;
+  options.output = is_open(nul) ? nul.get() : nullptr;
   options.notFound = [] { return 1; };
   options.failed = [] { return 1; };
-  int status = start_child(winpty_probe_child(), options);
-  if (nul != INVALID_HANDLE_VALUE)
-    CloseHandle(nul);
-  return status == 0;
+  return start_child(winpty_probe_child(), options) == 0;
 }
 
 /// True, with the winpty run's status, when the program was run again under
