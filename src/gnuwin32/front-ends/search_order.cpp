@@ -1,10 +1,13 @@
 #include "search_order.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
 constexpr std::string_view kDefaultExtensions = ".COM;.EXE;.BAT;.CMD";
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool hasExtension(std::string_view name) {
   auto dot = name.rfind('.');
@@ -18,18 +21,30 @@ bool namesAPlace(std::string_view name) {
 
 }  // namespace
 
+bool is_absolute_folder(std::string_view dir) {
+  if (dir.size() >= 2 && isSeparator(dir[0]) && isSeparator(dir[1]))
+    return true;
+  return dir.size() >= 3 && std::isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' &&
+         isSeparator(dir[2]);
+}
+
 std::vector<std::string> split_search_list(std::string_view list) {
   std::vector<std::string> items;
-  while (!list.empty()) {
-    auto end = list.find(';');
-    std::string item(list.substr(0, end));
-    std::erase(item, '"');
-    if (!item.empty())
-      items.push_back(std::move(item));
-    if (end == std::string_view::npos)
-      break;
-    list.remove_prefix(end + 1);
+  std::string item;
+  bool quoted = false;
+  for (char c : list) {
+    if (c == '"') {
+      quoted = !quoted;  // a ';' between quotes belongs to the folder's name
+    } else if (c == ';' && !quoted) {
+      if (!item.empty())
+        items.push_back(std::move(item));
+      item.clear();
+    } else {
+      item += c;
+    }
   }
+  if (!item.empty())
+    items.push_back(std::move(item));
   return items;
 }
 
@@ -54,8 +69,10 @@ std::vector<std::string> search_candidates(std::string_view name, bool currentDi
   if (currentDirectoryFirst)
     addIn(".");
   for (const auto &dir : split_search_list(path)) {
+    if (!currentDirectoryFirst && !is_absolute_folder(dir))
+      continue;
     std::string_view d = dir;
-    while (d.size() > 1 && (d.back() == '\\' || d.back() == '/') && d[d.size() - 2] != ':')
+    while (d.size() > 1 && isSeparator(d.back()))
       d.remove_suffix(1);
     addIn(d);
   }

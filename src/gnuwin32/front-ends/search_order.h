@@ -10,14 +10,19 @@
 /// The file names to try for name, in order. A name holding a path separator
 /// or a drive is tried where it points and nowhere else. Otherwise the current
 /// directory comes first when currentDirectoryFirst, then each directory of
-/// path (';'-separated, quotes removed, empty entries skipped). In each place
+/// path (as split_search_list splits it). In each place
 /// the name itself is tried first when it has an extension, then the name with
-/// each extension of pathext (".COM;.EXE;.BAT;.CMD" when empty).
+/// each extension of pathext (".COM;.EXE;.BAT;.CMD" when empty). Without
+/// currentDirectoryFirst, relative entries of path (".", "bin") are skipped
+/// too: they would lead back into the current directory.
 std::vector<std::string> search_candidates(std::string_view name, bool currentDirectoryFirst,
                                            std::string_view path, std::string_view pathext);
 
-/// The entries of a ';'-separated list, each with its double quotes removed;
-/// empty entries are left out.
+/// True for a folder named from a drive's root ("C:\x") or a share ("\\s\x").
+bool is_absolute_folder(std::string_view dir);
+
+/// The entries of a ';'-separated list, each with its double quotes removed
+/// (a ';' between them does not separate); empty entries are left out.
 std::vector<std::string> split_search_list(std::string_view list);
 
 #endif

@@ -25,14 +25,23 @@ TEST(SearchOrder, ANameWithAFolderIsTriedThereAlone) {
 }
 
 TEST(SearchOrder, PathEntriesLoseQuotesAndEmptyOnesAreSkipped) {
-  EXPECT_EQ(search_candidates("sh", false, ";\"C:\\with ; semi\";;C:\\b\\;", ".EXE"),
-            (Names{"C:\\with \\sh.EXE", " semi\\sh.EXE", "C:\\b\\sh.EXE"}));
+  EXPECT_EQ(search_candidates("sh", true, ";\"C:\\with ; semi\";;C:\\b\\;", ".EXE"),
+            (Names{".\\sh.EXE", "C:\\with ; semi\\sh.EXE", "C:\\b\\sh.EXE"}));
   EXPECT_EQ(search_candidates("sh", false, "", ".EXE"), Names{});
   EXPECT_EQ(search_candidates("", true, "C:\\a", ".EXE"), Names{});
 }
 
+// A tool looked for on PATH only must not come back into the current
+// directory through a relative entry; a word the user names keeps them.
+TEST(SearchOrder, RelativePathEntriesOnlyWithTheCurrentDirectory) {
+  EXPECT_EQ(search_candidates("sh", false, ".;bin;C:\\t;\\\\srv\\x;D:rel", ".EXE"),
+            (Names{"C:\\t\\sh.EXE", "\\\\srv\\x\\sh.EXE"}));
+  EXPECT_EQ(search_candidates("make", true, ".;C:\\t", ".EXE"),
+            (Names{".\\make.EXE", ".\\make.EXE", "C:\\t\\make.EXE"}));
+}
+
 TEST(SearchOrder, DefaultExtensionsWhenPathextIsEmpty) {
-  EXPECT_EQ(search_candidates("x", false, "D:", ""),
+  EXPECT_EQ(search_candidates("x", false, "D:\\", ""),
             (Names{"D:\\x.COM", "D:\\x.EXE", "D:\\x.BAT", "D:\\x.CMD"}));
 }
 
