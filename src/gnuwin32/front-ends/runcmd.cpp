@@ -103,9 +103,10 @@ Resolution resolve(const Child &child, const ChildLine &line) {
     r.interpreterLine = line.text;
     return r;
   }
-  bool cwdFirst = child.search == ProgramSearch::CommandWord && currentDirectoryBelongs(name);
-  for (const auto &candidate :
-       search_candidates(name, cwdFirst, environmentValue("PATH"), environmentValue("PATHEXT"))) {
+  bool userNamed = child.search == ProgramSearch::CommandWord;
+  bool cwdFirst = userNamed && currentDirectoryBelongs(name);
+  for (const auto &candidate : search_candidates(name, cwdFirst, userNamed, environmentValue("PATH"),
+                                                 environmentValue("PATHEXT"))) {
     if (!isFile(candidate))
       continue;
     r.program = fullPath(candidate);

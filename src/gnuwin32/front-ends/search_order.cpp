@@ -49,7 +49,8 @@ std::vector<std::string> split_search_list(std::string_view list) {
 }
 
 std::vector<std::string> search_candidates(std::string_view name, bool currentDirectoryFirst,
-                                           std::string_view path, std::string_view pathext) {
+                                           bool relativeEntries, std::string_view path,
+                                           std::string_view pathext) {
   std::vector<std::string> extensions =
       split_search_list(pathext.empty() ? kDefaultExtensions : pathext);
   std::vector<std::string> candidates;
@@ -69,7 +70,7 @@ std::vector<std::string> search_candidates(std::string_view name, bool currentDi
   if (currentDirectoryFirst)
     addIn(".");
   for (const auto &dir : split_search_list(path)) {
-    if (!currentDirectoryFirst && !is_absolute_folder(dir))
+    if (!relativeEntries && !is_absolute_folder(dir))
       continue;
     std::string_view d = dir;
     while (d.size() > 1 && isSeparator(d.back()))

@@ -13,10 +13,11 @@
 /// path (as split_search_list splits it). In each place
 /// the name itself is tried first when it has an extension, then the name with
 /// each extension of pathext (".COM;.EXE;.BAT;.CMD" when empty). Without
-/// currentDirectoryFirst, relative entries of path (".", "bin") are skipped
-/// too: they would lead back into the current directory.
+/// relativeEntries, relative entries of path (".", "bin") are skipped: they
+/// would lead back into the current directory.
 std::vector<std::string> search_candidates(std::string_view name, bool currentDirectoryFirst,
-                                           std::string_view path, std::string_view pathext);
+                                           bool relativeEntries, std::string_view path,
+                                           std::string_view pathext);
 
 /// True for a folder named from a drive's root ("C:\x") or a share ("\\s\x").
 bool is_absolute_folder(std::string_view dir);
