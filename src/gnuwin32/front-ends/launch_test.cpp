@@ -50,11 +50,13 @@ TEST(KilledLauncher, TakesItsChildWithIt) {
   struct Case {
     const char *what;
     Args args;
+    bool vekfe = false;  ///< the architecture dispatcher is killed, its Vek a recorder
   };
   const Case cases[] = {
       {"hand-off", {"--vanilla"}},
       {"command", {"CMD", "make", "x"}},
       {"batch mode", {"CMD", "BATCH", "s.Vek"}},
+      {"architecture dispatcher", {"--vanilla"}, true},
   };
   for (const auto &c : cases) {
     CommandTree tree;
@@ -62,13 +64,57 @@ TEST(KilledLauncher, TakesItsChildWithIt) {
     RunOptions options = tree.options({{L"VEK_RECORD_WAIT_MS", L"8000"}});
     options.cwd = tree.root;
     options.timeout_ms = 2500;
-    RunResult r = run(tree.program(L"Vek.exe"), c.args, options);
+    std::wstring program = tree.program(L"Vek.exe");
+    if (c.vekfe) {
+      copy_file(recorder_exe(), program);
+      program = tree.home + L"\\bin\\Vek.exe";
+    }
+    RunResult r = run(program, c.args, options);
     EXPECT_TRUE(r.timed_out) << c.what;
     std::vector<Record> records = tree.records();
     ASSERT_EQ(records.size(), 1u) << c.what << ": the child ran on after Vek was killed";
     EXPECT_TRUE(endsWithin(records[0].pid, 1000)) << c.what;
     endProcess(records[0].pid);
   }
+}
+
+// Started inside a job of someone else's (a CI runner's), Vek still starts
+// its child, in a job of its own where the system allows one inside another,
+// else without, and passes its status on.
+TEST(KilledLauncher, InsideAnOuterJobTheRunGoesOn) {
+  CommandTree tree;
+  HANDLE outer = CreateJobObjectW(nullptr, nullptr);
+  ASSERT_TRUE(outer);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(outer, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  // The child takes this process's environment, changed for the run and put
+  // back after it.
+  RunOptions options = tree.options({{L"VEK_RECORD_STATUS", L"300"}});
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
+  for (const auto &[name, value] : options.env) {
+    const wchar_t *old = _wgetenv(name.c_str());
+    saved.push_back({name, old ? std::optional<std::wstring>(old) : std::nullopt});
+    SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  std::wstring line = L"\"" + tree.program(L"Vek.exe") + L"\" CMD make x";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(tree.program(L"Vek.exe").c_str(), line.data(), nullptr, nullptr,
+                             FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process));
+  EXPECT_TRUE(AssignProcessToJobObject(outer, process.hProcess));
+  ResumeThread(process.hThread);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 300u);
+  EXPECT_EQ(tree.only().argv.back(), "x");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(outer);
+  for (const auto &[name, value] : saved)
+    SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 // Only the direct child belongs to the job: what open starts through the
