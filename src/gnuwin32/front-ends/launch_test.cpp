@@ -200,6 +200,10 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
   EXPECT_EQ(batch.status, 9009u);
   EXPECT_NE(batch.err.find("The command 'BATCH' differs"), std::string::npos) << batch.err;
   EXPECT_TRUE(tree.records().empty());
+  // A tool that the system names and PATH does not hold.
+  RunResult tool = tree.vek({"CMD", "texify", "doc.tex"}, {{L"PATH", L"C:\\windows\\system32"}});
+  EXPECT_EQ(tool.status, 9009u);
+  EXPECT_EQ(tool.err, "unable to run \"texify.exe\": not found on PATH\n");
   // A built-in of the interpreter is still the interpreter's.
   RunResult builtin = tree.vek({"CMD", "ver"});
   EXPECT_EQ(builtin.status, 0u);
