@@ -67,3 +67,11 @@ void trace_start(const StartTrace &start) {
     std::fprintf(stderr, "%s: dry run (VEK_FE_DRYRUN), nothing started\n", name.c_str());
   std::fflush(stderr);
 }
+
+void trace_line(std::string_view text) {
+  if (!trace_enabled())
+    return;
+  std::string name = programName(running_program_path());
+  std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(text.size()), text.data());
+  std::fflush(stderr);
+}

@@ -28,4 +28,8 @@ struct StartTrace {
 /// line after the running program's name; nothing unless trace_enabled().
 void trace_start(const StartTrace &start);
 
+/// Writes one more line of the trace, after the running program's name;
+/// nothing unless trace_enabled().
+void trace_line(std::string_view text);
+
 #endif

@@ -160,8 +160,8 @@ int startDirectly(const std::string &program, std::string line, const StartOptio
   }
   UniqueHandle child(process.hProcess);
   UniqueHandle thread(process.hThread);
-  if (!place_in_child_job(child.get()) && trace_enabled())
-    std::fputs("the child job could not be made or joined: the child runs without it\n", stderr);
+  if (!place_in_child_job(child.get()))
+    trace_line("the job could not be made or joined: the child runs without it");
   if (options.created)
     options.created();
   ResumeThread(thread.get());
