@@ -5,12 +5,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include "cmdline.h"
+#include "file_identity.h"
 #include "modulename.h"
 #include "runcmd.h"
 #include "vekfe_line.h"
@@ -34,26 +33,6 @@ void Usage(const char *name, const char *arch) {
 /// keeps waiting for it); every other event takes its default course.
 BOOL WINAPI CtrlHandler(DWORD type) {
   return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
-}
-
-struct HandleCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-/// What tells two names of one file apart from two files: the volume and the
-/// file's index on it. Nullopt when the file cannot be opened.
-std::optional<std::pair<DWORD, ULONGLONG>> fileIdentity(const char *path) {
-  FileHandle file(CreateFileA(path, FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE)
-    return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file.get(), &info))
-    return std::nullopt;
-  return std::pair{info.dwVolumeSerialNumber,
-                   (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 bool isMissing(const std::string &path) {
@@ -82,8 +61,8 @@ void refuseToStartItself(const std::string &target) {
   std::optional<std::string> self = running_program_path();
   if (!self)
     return;
-  auto own = fileIdentity(self->c_str());
-  if (own && own == fileIdentity(target.c_str())) {
+  std::optional<FileIdentity> own = file_identity(self->c_str());
+  if (own && own == file_identity(target.c_str())) {
     std::fprintf(stderr, "not started: %s is this program itself\n", target.c_str());
     std::exit(kFeBadArch);
   }
