@@ -1,16 +1,55 @@
 // The command table: the start of a command's line for any word and home. No
 // crash; a row's template filled in every place and nothing else changed; any
-// other word after its fallback prefix, unchanged. Input parts: the word, then
-// the home.
+// other word after its fallback prefix, unchanged; and the command's child
+// renders as that start, each argument after its separator in quoted form,
+// and the closing quote. Input parts: the word, the home, then the arguments.
+#include <algorithm>
+#include <memory>
+
+#include "child.h"
 #include "cmdtable.h"
+#include "command_child.h"
 #include "fuzz_input.h"
 #include "layout.h"
+#include "quoted_arg.h"
+
+namespace {
+
+std::string quoted(const std::string &arg) {
+  auto buffer = std::make_unique<char[]>(quoted_arg_len(arg.c_str()) + 1);
+  buffer[0] = '\0';
+  return quoted_arg_cat(buffer.get(), arg.c_str());
+}
+
+/// The child of word renders as the start of its line and the arguments.
+void checkChild(const std::string &word, const std::string &home, const CommandStart &start,
+                const std::vector<std::string> &args) {
+  Child child = command_child(word, home, args);
+  FUZZ_CHECK(child.args == args && child.separator == start.separator);
+  std::optional<ChildLine> line = render_child(child);
+  if (!line)
+    return;  // past the dispatcher's bound: the child fuzzer holds that
+  // Windows names hold no double quote: a home with one is not a case.
+  if (home.find('"') != std::string::npos)
+    return;
+  std::string expected = start.text;
+  for (const auto &arg : args)
+    expected += std::string(start.separator) + quoted(arg);
+  if (!args.empty() || child.closeWithoutArgs)
+    expected += '"';
+  FUZZ_CHECK(line->text == expected);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   std::vector<std::string> parts = split_at_nul(data, size);
   std::string word = parts[0];
   std::string home = parts.size() > 1 ? parts[1] : "D:\\Vek";
   CommandStart start = command_start(word, home);
+  checkChild(word, home, start,
+             std::vector<std::string>(parts.begin() + std::min<std::size_t>(2, parts.size()),
+                                      parts.end()));
 
   if (const CommandRow *row = find_command(word)) {
     FUZZ_CHECK(row->word == word);
