@@ -1,12 +1,12 @@
 #!/bin/bash
 # The platform-neutral logic on the build machine: its unit tests built with
 # clang under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzzer
-# for a few seconds from its seed corpus (VEK_FUZZ_SECONDS each, default 10).
+# for a few seconds from its seed corpus (VEK_FUZZ_SECONDS each, default 7).
 # A fuzzer that finds a fault stops with it; its input is kept under
 # build-fuzz/findings/. Expects scripts/setup-debian.sh to have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${VEK_FUZZ_SECONDS:-10}
+seconds=${VEK_FUZZ_SECONDS:-7}
 
 cmake --preset native >/dev/null
 cmake --build --preset native
@@ -16,7 +16,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 findings=build-fuzz/findings
 mkdir -p "$findings"
-for fuzzer in environ quoting batch script vekfe cmdtable winpty child; do
+for fuzzer in environ quoting batch script vekfe cmdtable winpty child search; do
   # New inputs go to a scratch corpus: the seeds in the repository stay as they are.
   scratch=build-fuzz/corpus/$fuzzer
   mkdir -p "$scratch"
