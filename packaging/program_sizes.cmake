@@ -3,6 +3,7 @@
 # prints a table of every .exe and .dll below TREE. With LIMIT it fails when a
 # program (.exe) is larger; with OBJDUMP it fails when a program or library
 # still carries debug sections.
+cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE "${TREE}" "${TREE}/*.exe" "${TREE}/*.dll")
 list(SORT files)
 if(NOT files)
