@@ -26,6 +26,7 @@ function(vek_split_debug name)
     COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${file}.debug ${file}
     VERBATIM)
   install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
+  set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
 endfunction()
 
 # vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes] [DESTINATION dir])
@@ -51,5 +52,4 @@ function(vek_program name)
   endif()
   vek_split_debug(${name} DESTINATION ${P_DESTINATION})
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
-  set_property(GLOBAL APPEND PROPERTY VEK_PROGRAMS ${name})
 endfunction()

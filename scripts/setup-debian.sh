@@ -1,11 +1,12 @@
 #!/bin/bash
 # Installs what building and testing need on Debian 12: the mingw-w64 cross
 # compiler (posix threads), CMake, Ninja, Wine 8, GoogleTest's sources, and
-# the tools the console and window tests use (tmux, Xvfb, xdotool, icoutils).
+# the tools the console and window tests use (tmux, Xvfb, xdotool, icoutils),
+# and NSIS for the Windows installer.
 set -euo pipefail
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 googletest
-          tmux xvfb xdotool icoutils)
+          tmux xvfb xdotool icoutils nsis)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
