@@ -229,6 +229,67 @@ TEST_F(Installer, InstallsRunsAndUninstallsInEachScope) {
   }
 }
 
+TEST_F(Installer, InstallingAgainOverItselfStillUninstallsWhole) {
+  Scope scope = scopes()[1];
+  const std::wstring parent = scope.dir().substr(0, scope.dir().find_last_of(L'\\'));
+  RemoveDirectoryW(parent.c_str());  // left by an earlier test, when empty
+  ASSERT_FALSE(file_exists(parent));
+  for (int i = 0; i < 2; i++)
+    ASSERT_EQ(install(scope).status, 0u) << "installation " << i + 1;
+  expectInstalled(scope);
+  uninstall(scope);
+  expectRemoved(scope);
+  EXPECT_FALSE(file_exists(scope.dir()));
+  EXPECT_FALSE(file_exists(parent)) << "the folder above, which the first installation made";
+}
+
+TEST_F(Installer, CarriesTheIconAndVersionBlock) {
+  const std::wstring setup = setupExe();
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeW(setup.c_str(), &ignored);
+  ASSERT_GT(size, 0u);
+  std::string block(size, '\0');
+  ASSERT_TRUE(GetFileVersionInfoW(setup.c_str(), 0, size, block.data()));
+  VS_FIXEDFILEINFO *fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void **>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(60, 4)) << "the programs' file version";
+  EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, kVekRevision % 65536));
+  const std::string versionText = std::string(kVekMajor) + "." + kVekMinor + " " + kVekStatus +
+                                  " (" + kVekYear + "-" + kVekMonth + "-" + kVekDay + ")";
+  const std::pair<const wchar_t *, std::string> strings[] = {
+      {L"ProductName", "Vek"},
+      {L"ProductVersion", narrow(kVersion)},
+      {L"FileVersion", versionText},
+      {L"CompanyName", "The Vek Development Team"},
+      {L"Project info", kVekReportAddress},
+  };
+  for (const auto &[key, expected] : strings) {
+    wchar_t *text = nullptr;
+    std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+    if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&text), &length))
+      path = std::wstring(L"\\StringFileInfo\\040904E4\\") + key;
+    ASSERT_TRUE(VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&text),
+                               &length))
+        << narrow(key);
+    EXPECT_EQ(narrow(text), expected) << narrow(key);
+  }
+
+  HMODULE image = LoadLibraryExW(setup.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  int groups = 0;
+  EnumResourceNamesW(
+      image, MAKEINTRESOURCEW(14),
+      [](HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) -> BOOL {
+        ++*reinterpret_cast<int *>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&groups));
+  FreeLibrary(image);
+  EXPECT_GE(groups, 1) << "an icon group";
+}
+
 TEST_F(Installer, BothScopesAtOnceAreRefusedAndInstallNothing) {
   Scope scope = scopes()[1];
   RunResult r = run_line(quote_for_test(setupExe()) + L" /S /AllUsers /CurrentUser");
