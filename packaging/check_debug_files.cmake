@@ -2,6 +2,7 @@ cmake_minimum_required(VERSION 3.25)
 # The debug ZIP against an installation tree: every program and library of
 # TREE names its debug file, the ZIP (unpacked into DEST) holds that file in the
 # same folder, and the file maps the program's entry back to its source line.
+# Its symbols also show that no program carries the C++ demangler.
 #   cmake -DTREE -DDEBUG_ZIP -DDEST -DOBJCOPY -DOBJDUMP -DNM -DADDR2LINE
 #         -P check_debug_files.cmake
 file(REMOVE_RECURSE "${DEST}")
@@ -41,8 +42,12 @@ foreach(file IN LISTS files)
     string(APPEND failures "${file}: ${link} has no line tables\n")
     continue()
   endif()
-  # A crash address is read by its source line: the entry function's is.
   execute_process(COMMAND "${NM}" "${debug}" OUTPUT_VARIABLE symbols)
+  # The runtime's verbose terminate handler would have pulled it in.
+  if(symbols MATCHES "__cxa_demangle")
+    string(APPEND failures "${file}: carries the C++ demangler\n")
+  endif()
+  # A crash address is read by its source line: the entry function's is.
   if(symbols MATCHES "([0-9a-f]+) T (main|WinMain)\n")
     set(entry "${CMAKE_MATCH_2}")
     execute_process(COMMAND "${ADDR2LINE}" -e "${debug}" "${CMAKE_MATCH_1}"
