@@ -106,6 +106,10 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   startup.hStdInput = inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
+  if (options.show_window) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = *options.show_window;
+  }
   PROCESS_INFORMATION process{};
   std::wstring env = environmentBlock(options);
   std::wstring line = cmdline;

@@ -23,6 +23,7 @@ struct RunOptions {
   std::wstring cwd;           ///< empty: this process's
   std::string input;          ///< fed to standard input through a pipe
   unsigned timeout_ms = 120000;
+  std::optional<unsigned short> show_window;  ///< the start-up information's show-window value
   PipeEnds input_pipe;   ///< empty: an anonymous pipe
   PipeEnds output_pipe;  ///< empty: an anonymous pipe
 };

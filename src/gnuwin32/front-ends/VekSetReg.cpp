@@ -1,14 +1,18 @@
 // VekSetReg: records the installation it lies in under Software\Tarquel of the
 // machine's or the current user's registry, or removes that record.
-//   VekSetReg [/U] [/Personal]
+//   VekSetReg [/U] [/Personal]   (either option in any case; -h, --help, /? for help)
 // Both product keys, "Vek" and "Vek64", carry the same content: "InstallPath"
 // and "Current Version" of the installation registered last, and one subkey per
 // registered version, named by its label, holding that version's "InstallPath".
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "vekhome.h"
 #include "vekversion.h"
@@ -55,11 +59,39 @@ std::string formatCut(std::size_t size, const char *format, Args... args) {
   return buf;
 }
 
-bool hasArgument(int argc, char **argv, const char *option) {
-  for (int i = 1; i < argc; i++)
-    if (std::strcmp(argv[i], option) == 0)
-      return true;
-  return false;
+constexpr char kUsage[] =
+    "Usage: VekSetReg [/U] [/Personal]\n"
+    "\n"
+    "Records this installation of Vek in the registry, or removes the record.\n"
+    "  /U          remove the record instead of writing it\n"
+    "  /Personal   for the current user only, instead of for all users\n";
+
+constexpr std::array<std::string_view, 3> kHelpWords = {"-h", "--help", "/?"};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool hasArgument(int argc, char **argv, std::string_view option) {
+  return std::any_of(argv + 1, argv + argc,
+                     [&](const char *arg) { return equalsIgnoringCase(arg, option); });
+}
+
+bool isHelpWord(std::string_view arg) {
+  return std::find(kHelpWords.begin(), kHelpWords.end(), arg) != kHelpWords.end();
+}
+
+/// The first argument that is neither option, or null. A request for help or
+/// a mistyped option must not be taken for an order to register: that writes
+/// into the machine's registry.
+const char *unknownArgument(int argc, char **argv) {
+  auto unknown = std::find_if(argv + 1, argv + argc, [](const char *arg) {
+    return !equalsIgnoringCase(arg, "/U") && !equalsIgnoringCase(arg, "/Personal");
+  });
+  return unknown == argv + argc ? nullptr : *unknown;
 }
 
 bool setString(HKEY key, const char *name, const char *value) {
@@ -74,32 +106,41 @@ struct Registration {
   const char *home;
 };
 
+enum class Written { All, Partly, KeyNotOpened };
+
+/// After a failed step below a product key: "Vek" stops there, "Vek64" goes on
+/// with its next step.
+enum class OnFailure { Stop, GoOn };
+
 /// Opens the product key at path, creating it if needed, and writes its two
-/// values and its version key. Reports the first failure; false after one.
-bool registerProduct(const Registration &reg, const std::string &path) {
+/// values and its version key, reporting each failure.
+Written registerProduct(const Registration &reg, const std::string &path, OnFailure onFailure) {
   Key product;
   if (RegOpenKeyExA(reg.root, path.c_str(), 0, KEY_ALL_ACCESS, product.out()) != ERROR_SUCCESS &&
       RegCreateKeyA(reg.root, path.c_str(), product.out()) != ERROR_SUCCESS) {
     std::fprintf(stderr, kOpenError, path.c_str());
-    return false;
+    return Written::KeyNotOpened;
   }
+  bool failed = false;
   for (const auto &[name, value] :
        {std::pair{kInstallPath, reg.home}, std::pair{kCurrentVersion, reg.version.c_str()}})
     if (!setString(product.get(), name, value)) {
       std::fprintf(stderr, kWriteError, name, path.c_str());
-      return false;
+      if (onFailure == OnFailure::Stop)
+        return Written::Partly;
+      failed = true;
     }
   std::string versionPath = formatCut(kKeyNameSize, "%s\\%s", path.c_str(), reg.version.c_str());
   Key version;
   if (RegCreateKeyA(product.get(), reg.version.c_str(), version.out()) != ERROR_SUCCESS) {
     std::fprintf(stderr, kOpenError, versionPath.c_str());
-    return false;
+    return Written::Partly;
   }
   if (!setString(version.get(), kInstallPath, reg.home)) {
     std::fprintf(stderr, kWriteError, kInstallPath, versionPath.c_str());
-    return false;
+    return Written::Partly;
   }
-  return true;
+  return failed ? Written::Partly : Written::All;
 }
 
 int registerInstallation(HKEY root, const std::string &version) {
@@ -111,10 +152,18 @@ int registerInstallation(HKEY root, const std::string &version) {
     return 1;
   }
   Registration reg{root, version, home};
-  bool done = registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\Vek", kMaker)) &&
-              registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker, kProduct64));
+  // The two product keys are kept apart: a failure below "Vek" does not keep
+  // "Vek64" from being written; only a "Vek" key that cannot be had at all
+  // ends the run there.
+  Written vek = registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\Vek", kMaker),
+                                OnFailure::Stop);
+  Written vek64 = vek == Written::KeyNotOpened
+                      ? Written::KeyNotOpened
+                      : registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker,
+                                                       kProduct64),
+                                        OnFailure::GoOn);
   freeVEKHOMElong(home);
-  if (!done)
+  if (vek != Written::All || vek64 != Written::All)
     return 1;
   std::puts("succeeded");
   return 0;
@@ -175,9 +224,18 @@ int unregisterInstallation(HKEY root, const std::string &version) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  if (std::any_of(argv + 1, argv + argc, [](const char *arg) { return isHelpWord(arg); })) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (const char *unknown = unknownArgument(argc, argv)) {
+    std::fprintf(stderr, "VekSetReg: unknown argument '%s'\n\n%s", unknown, kUsage);
+    return 1;
+  }
   bool unregister = hasArgument(argc, argv, "/U");
   bool personal = hasArgument(argc, argv, "/Personal");
   HKEY root = personal ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  std::string version = formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor, kVekRegistryStage);
+  std::string version =
+      formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor, kVekRegistryStage);
   return unregister ? unregisterInstallation(root, version) : registerInstallation(root, version);
 }

@@ -91,7 +91,7 @@ TEST_F(VekSetReg, PersonalWorksOnTheCurrentUserOnly) {
 TEST_F(VekSetReg, PersonalAndUnregisterInEitherOrder) {
   for (const auto &args : {std::vector<std::string>{"/Personal", "/U"},
                            std::vector<std::string>{"/U", "/Personal"},
-                           std::vector<std::string>{"x", "/U", "-U", "/Personal", "y"}}) {
+                           std::vector<std::string>{"/Personal", "/U", "/Personal"}}) {
     ASSERT_EQ(setReg({}).status, 0u);
     ASSERT_EQ(setReg({"/Personal"}).status, 0u);
     RunResult r = setReg(args);
@@ -104,16 +104,50 @@ TEST_F(VekSetReg, PersonalAndUnregisterInEitherOrder) {
   }
 }
 
-TEST_F(VekSetReg, OptionsWrittenOtherwiseAreIgnored) {
-  for (const auto &args : {std::vector<std::string>{"/u"}, std::vector<std::string>{"-U"},
-                           std::vector<std::string>{"/personal", "U", "/Personal:"}}) {
+TEST_F(VekSetReg, OptionsAreRecognisedInAnyCase) {
+  ASSERT_EQ(setReg({"/personal"}).status, 0u);
+  expectRegistered(HKEY_CURRENT_USER, tree_home(Home::Plain));
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kMakerKey));
+  RunResult r = setReg({"/u", "/PERSONAL"});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out, kUnregistered);
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek"));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek64"));
+}
+
+constexpr char kUsage[] =
+    "Usage: VekSetReg [/U] [/Personal]\n"
+    "\n"
+    "Records this installation of Vek in the registry, or removes the record.\n"
+    "  /U          remove the record instead of writing it\n"
+    "  /Personal   for the current user only, instead of for all users\n";
+
+TEST_F(VekSetReg, HelpIsPrintedAndNothingChanges) {
+  for (const auto &args : {std::vector<std::string>{"-h"}, std::vector<std::string>{"--help"},
+                           std::vector<std::string>{"/?"},
+                           std::vector<std::string>{"/U", "/Personal", "--help"}}) {
     RunResult r = setReg(args);
-    EXPECT_EQ(r.status, 0u) << args[0];
-    EXPECT_EQ(r.out, kRegistered) << args[0];
-    EXPECT_EQ(r.err, "") << args[0];
-    expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
-    EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey)) << args[0];
+    EXPECT_EQ(r.status, 0u) << args.back();
+    EXPECT_EQ(r.out, kUsage) << args.back();
+    EXPECT_EQ(r.err, "") << args.back();
   }
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
+}
+
+TEST_F(VekSetReg, AnyOtherArgumentIsRefusedAndNothingChanges) {
+  ASSERT_EQ(setReg({}).status, 0u);
+  for (const auto &args : {std::vector<std::string>{"-U"}, std::vector<std::string>{"U"},
+                           std::vector<std::string>{"/Personal:"},
+                           std::vector<std::string>{"/U", ""},
+                           std::vector<std::string>{"/Personal", "/U", "extra"}}) {
+    RunResult r = setReg(args);
+    EXPECT_EQ(r.status, 1u) << args.back();
+    EXPECT_EQ(r.out, "") << args.back();
+    EXPECT_EQ(r.err, "VekSetReg: unknown argument '" + args.back() + "'\n\n" + kUsage);
+  }
+  expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
 }
 
 TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
@@ -217,6 +251,20 @@ TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
   ASSERT_TRUE(vek);
   expectString(*vek, L"InstallPath", tree_home(Home::Plain), L"Vek");
   expectString(vek->subkeys[kLabel], L"InstallPath", tree_home(Home::Plain), L"Vek");
+}
+
+TEST_F(VekSetReg, AFailureBelowVekStillWritesVek64) {
+  reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});
+  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
+  RunResult r = setReg({});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek\\4.6.0 Pre-release'\n");
+  std::optional<RegTree> vek64 = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
+  ASSERT_TRUE(vek64);
+  expectString(*vek64, L"InstallPath", tree_home(Home::Plain), L"Vek64");
+  expectString(*vek64, L"Current Version", kLabel, L"Vek64");
+  expectString(vek64->subkeys[kLabel], L"InstallPath", tree_home(Home::Plain), L"Vek64");
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
 
 #include "cmdline.h"
+#include "modulename.h"
 #include "runcmd.h"
 #include "vekfe_line.h"
 #include "vekhome.h"
@@ -30,6 +35,59 @@ BOOL WINAPI CtrlHandler(DWORD type) {
   return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
 }
 
+struct HandleCloser {
+  void operator()(HANDLE h) const { CloseHandle(h); }
+};
+using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+/// What tells two names of one file apart from two files: the volume and the
+/// file's index on it. Nullopt when the file cannot be opened.
+std::optional<std::pair<DWORD, ULONGLONG>> fileIdentity(const char *path) {
+  FileHandle file(CreateFileA(path, FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file.get(), &info))
+    return std::nullopt;
+  return std::pair{info.dwVolumeSerialNumber,
+                   (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+bool isMissing(const std::string &path) {
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+    return false;
+  DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME;
+}
+
+/// Ends the run when the architecture's folder or program is not there, naming
+/// what is missing; the status stays that of a program that cannot be started.
+void requireInstalled(const std::string &home, const std::string &arch, const std::string &target) {
+  if (!isMissing(target))
+    return;
+  std::string folder = home + "\\bin\\" + arch;
+  std::fprintf(stderr, "architecture %s is not installed in this home: %s is missing\n",
+               arch.c_str(), isMissing(folder) ? folder.c_str() : target.c_str());
+  std::exit(kRunNotStarted);
+}
+
+/// Ends the run when target is this program's own file under another name
+/// (a link, or a folder name that the system folds away): starting it would
+/// start the next copy, and so on without end.
+void refuseToStartItself(const std::string &target) {
+  std::optional<std::string> self = running_program_path();
+  if (!self)
+    return;
+  auto own = fileIdentity(self->c_str());
+  if (own && own == fileIdentity(target.c_str())) {
+    std::fprintf(stderr, "not started: %s is this program itself\n", target.c_str());
+    std::exit(kFeBadArch);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -42,17 +100,27 @@ int main(int argc, char **argv) {
     std::fputs("valid values for --arch are i386, x64, 32, 64\n", stderr);
     std::exit(kFeBadArch);
   }
+  if (options.action == FeAction::BadVekArch) {
+    std::fprintf(stderr, "VEK_ARCH=%s names no architecture folder (such as /x64)\n",
+                 std::getenv("VEK_ARCH"));
+    std::exit(kFeBadArch);
+  }
   char *home = getVEKHOME(2);
   if (!home) {
     std::fputs("Invalid VEK_HOME\n", stderr);
     std::exit(1);
   }
   const char *name = argc > 0 ? argv[0] : "";
-  std::optional<FeLine> line = build_fe_line(home, options.arch, names_script_runner(name),
-                                             options.cmdarg, argc, argv);
+  bool script = names_script_runner(name);
+  std::string homeText = home;
   freeVEKHOME(home);
+  std::optional<FeLine> line = build_fe_line(homeText, options.arch, script, options.cmdarg,
+                                             argc, argv);
   if (!line)
     std::exit(report_line_too_long());
+  std::string target = fe_program_path(homeText, options.arch, script);
+  requireInstalled(homeText, options.arch, target);
+  refuseToStartItself(target);
   if (line->interactive)
     SetConsoleCtrlHandler(CtrlHandler, TRUE);
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the

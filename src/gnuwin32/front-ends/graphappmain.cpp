@@ -7,8 +7,23 @@
 #include "appmain.h"
 #include "graphapp.h"
 
+namespace {
+
+/// The show-window value of the process's start-up information when that sets
+/// one, else fallback. The runtime's console start-up, which Vekterm has,
+/// always hands WinMain the default, so a shortcut's "Minimized" or
+/// "Maximized" would never reach the toolkit.
+int startupShowWindow(int fallback) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoA(&startup);
+  return (startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow : fallback;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PrevInstance, LPSTR /*CmdLine*/, int CmdShow) {
-  GA_startgraphapp(Instance, PrevInstance, CmdShow);
+  GA_startgraphapp(Instance, PrevInstance, startupShowWindow(CmdShow));
   AppMain(__argc, __argv);
   return 0;
 }

@@ -61,8 +61,10 @@ std::string programPath(const char *home, const char *program) {
 
 /// "Vek -h": the terminal front-end's own help, then the command list.
 int frontEndHelp(char *home, const char *name) {
+  // The outer pair of quotes, as on every other line: the interpreter's rule
+  // would otherwise take the program path's own quotes away.
   CommandLine cmd;
-  bool fits = cmd.start("\"" + programPath(home, "Vekterm.exe") + "\" --help");
+  bool fits = cmd.start("\"\"" + programPath(home, "Vekterm.exe") + "\" --help\"");
   freeVEKHOME(home);
   if (!fits)
     return report_line_too_long();

@@ -102,6 +102,8 @@ TEST(Help, MainProgramRunsTheFrontEndHelpFirst) {
     ASSERT_EQ(rec.argv.size(), 2u);
     EXPECT_EQ(rec.argv[1], "--help");
     EXPECT_EQ(widen(rec.module), tree.program(L"Vekterm.exe"));
+    // The program path arrives in its quotes, so a home with blanks would too.
+    EXPECT_EQ(rec.cmdline, "\"" + rec.argv[0] + "\" --help");
   }
 }
 

@@ -23,6 +23,8 @@ std::string archText(std::string_view value) {
   return std::string(value.substr(0, kFeArchSize - 1));
 }
 
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
 bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size())
     return false;
@@ -56,9 +58,24 @@ FeOptions parse_fe_options(int argc, char **argv, const char *vekArch) {
     return options;
   }
   // An empty VEK_ARCH has no separator to drop: it leaves the default.
-  if (vekArch && vekArch[0] != '\0')
-    options.arch = archText(vekArch + 1);
+  if (!vekArch || vekArch[0] == '\0')
+    return options;
+  std::string_view value = vekArch;
+  if (isSeparator(value.front()))
+    value.remove_prefix(1);
+  options.arch = archText(value);
+  if (value.find_first_of("/\\") != std::string_view::npos || options.arch.empty() ||
+      options.arch == "." || options.arch == "..")
+    options.action = FeAction::BadVekArch;
   return options;
+}
+
+std::string fe_program_path(std::string_view home, std::string_view arch, bool script) {
+  std::string path(home);
+  path += "\\bin\\";
+  path += arch;
+  path += script ? "\\Vekscript.exe" : "\\Vek.exe";
+  return path;
 }
 
 bool names_script_runner(std::string_view program) {
@@ -69,11 +86,7 @@ bool names_script_runner(std::string_view program) {
 std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
                                     int cmdarg, int argc, char **argv) {
   FeLine line;
-  line.text = "\"\"";
-  line.text += home;
-  line.text += "\\bin\\";
-  line.text += arch;
-  line.text += script ? "\\Vekscript.exe\"" : "\\Vek.exe\"";
+  line.text = "\"\"" + fe_program_path(home, arch, script) + "\"";
   line.interactive = !script;
   for (int i = cmdarg; i < argc; i++) {
     if (line.interactive && std::strcmp(argv[i], "CMD") == 0)

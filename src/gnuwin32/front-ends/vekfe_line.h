@@ -19,9 +19,10 @@ inline constexpr std::size_t kFeLineBuffer = 10000;
 inline constexpr char kFeDefaultArch[] = "x64";
 
 enum class FeAction {
-  Run,      ///< build the line and run it
-  Usage,    ///< print the usage text, exit 0
-  BadArch,  ///< "--arch" with a value outside the list, exit kFeBadArch
+  Run,         ///< build the line and run it
+  Usage,       ///< print the usage text, exit 0
+  BadArch,     ///< "--arch" with a value outside the list, exit kFeBadArch
+  BadVekArch,  ///< VEK_ARCH names no architecture folder, exit kFeBadArch
 };
 
 struct FeOptions {
@@ -32,9 +33,16 @@ struct FeOptions {
 
 /// Reads "--help" and "--arch n" (only as the first argument, exactly so
 /// written) and otherwise the architecture from vekArch, the value of VEK_ARCH
-/// or null: its first character (the separator of "/x64") is dropped, and a
-/// set but empty value counts as unset. Never fails.
+/// or null. A leading separator (the "/" of "/x64" that the command
+/// environment sets) is dropped and what remains is cut to kFeArchSize - 1
+/// characters; a set but empty value counts as unset. BadVekArch when the rest
+/// holds a separator, or is empty, "." or "..": such a value would lead out of
+/// the bin folder's architecture folders or back to the dispatcher itself.
 FeOptions parse_fe_options(int argc, char **argv, const char *vekArch);
+
+/// The program of the architecture folder arch below home:
+/// home\bin\arch\Vekscript.exe when script, else home\bin\arch\Vek.exe.
+std::string fe_program_path(std::string_view home, std::string_view arch, bool script);
 
 /// True when the program name ends with "Vekscript.exe" or "Vekscript",
 /// compared without regard to case: the target is then the script runner,

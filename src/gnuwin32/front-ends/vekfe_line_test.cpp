@@ -46,12 +46,28 @@ TEST(FeOptions, FirstArgumentAndVekArch) {
       {{"Vek", "--ARCH", "32"}, nullptr, FeAction::Run, "x64", 1},
       {{"Vek", "x"}, "/x64", FeAction::Run, "x64", 1},
       {{"Vek", "x"}, "/i386", FeAction::Run, "i386", 1},
-      // The first character is always dropped, separator or not.
-      {{"Vek", "x"}, "x64", FeAction::Run, "64", 1},
-      {{"Vek", "x"}, "/", FeAction::Run, "", 1},
+      // The first character is dropped only when it is a separator.
+      {{"Vek", "x"}, "x64", FeAction::Run, "x64", 1},
+      {{"Vek", "x"}, "\\i386", FeAction::Run, "i386", 1},
+      {{"Vek", "x"}, "a", FeAction::Run, "a", 1},
       {{"Vek", "x"}, "", FeAction::Run, "x64", 1},
       {{"Vek", "x"}, "/abcdefghijkl", FeAction::Run, "abcdefghi", 1},
+      {{"Vek", "x"}, "abcdefghijkl", FeAction::Run, "abcdefghi", 1},
       {{"Vek", "x"}, "/amd64", FeAction::Run, "amd64", 1},
+      // Nothing left, the folder itself or its parent, or a path: refused.
+      {{"Vek", "x"}, "/", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "\\", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "/.", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, ".", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "/..", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "..", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "//x64", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "x64/", FeAction::BadVekArch, "", 1},
+      {{"Vek", "x"}, "/..\\..\\zz", FeAction::BadVekArch, "", 1},
+      // A separator past the nine characters kept is still a path.
+      {{"Vek", "x"}, "/abcdefghijk/", FeAction::BadVekArch, "", 1},
+      // VEK_ARCH is not read after --arch.
+      {{"Vek", "--arch", "x64"}, "/", FeAction::Run, "x64", 3},
   };
   for (auto &c : cases) {
     FeOptions got = parse_fe_options(c.args.argc(), c.args.argv(), c.vekArch);
@@ -81,6 +97,11 @@ TEST(FeTarget, ScriptRunnerByNameSuffixIgnoringCase) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(names_script_runner(c.name), c.script) << c.name;
+}
+
+TEST(FeTarget, ProgramPathBelowTheArchitectureFolder) {
+  EXPECT_EQ(fe_program_path("C:\\Vek", "x64", false), "C:\\Vek\\bin\\x64\\Vek.exe");
+  EXPECT_EQ(fe_program_path("C:\\Vek", "i386", true), "C:\\Vek\\bin\\i386\\Vekscript.exe");
 }
 
 TEST(FeLine, FormAndInteractiveFlag) {

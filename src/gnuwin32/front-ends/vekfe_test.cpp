@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "frontend_testing.h"
@@ -147,12 +148,13 @@ TEST(VekfeArch, RefusedValueAndMissingValue) {
   EXPECT_TRUE(tree.records().empty()) << "nothing is started";
 }
 
-TEST(VekfeArch, FromVekArchWithoutItsFirstCharacter) {
+TEST(VekfeArch, FromVekArchWithoutItsLeadingSeparator) {
   DispatchTree tree;
   struct {
     const wchar_t *value;
     const wchar_t *arch;
-  } cases[] = {{L"/x64", L"x64"}, {L"/i386", L"i386"}, {L"\\i386", L"i386"}, {L"", L"x64"}};
+  } cases[] = {{L"/x64", L"x64"}, {L"/i386", L"i386"}, {L"\\i386", L"i386"}, {L"", L"x64"},
+               {L"x64", L"x64"}, {L"i386", L"i386"}};
   for (const auto &c : cases) {
     tree.forget();
     RunResult r = run(tree.top(L"Vek.exe"), {"x"}, tree.withArch(c.value));
@@ -161,20 +163,72 @@ TEST(VekfeArch, FromVekArchWithoutItsFirstCharacter) {
   }
 }
 
-TEST(VekfeArch, MissingTargetIsReportedWithItsPath) {
+TEST(VekfeArch, MissingArchitectureIsNotInstalledInThisHome) {
+  // The installed tree has no i386 folder; a long VEK_ARCH keeps nine characters.
+  std::wstring plain = tree_home(Home::Plain);
+  RunResult r = run(plain + L"\\bin\\Vek.exe", {"--arch", "32", "x"});
+  EXPECT_EQ(r.status, 9009u);
+  EXPECT_EQ(r.err, "architecture i386 is not installed in this home: " + narrow(plain) +
+                       "\\bin\\i386 is missing\n");
+
   DispatchTree tree;
-  tree.forget();
-  // "x64" loses its x, and a long value keeps its characters 2 to 10: no such folders.
-  struct {
-    const wchar_t *value;
-    const char *folder;
-  } cases[] = {{L"x64", "\\bin\\64\\Vek.exe"}, {L"/i386abcdefghij", "\\bin\\i386abcde\\Vek.exe"}};
-  for (const auto &c : cases) {
-    RunResult r = run(tree.top(L"Vek.exe"), {"x"}, tree.withArch(c.value));
-    EXPECT_EQ(r.status, 9009u) << narrow(c.value);
-    EXPECT_NE(r.err.find("unable to run"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find(c.folder), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("not recognized"), std::string::npos) << "no interpreter message";
+  r = run(tree.top(L"Vek.exe"), {"x"}, tree.withArch(L"/i386abcdefghij"));
+  EXPECT_EQ(r.status, 9009u);
+  EXPECT_EQ(r.err, "architecture i386abcde is not installed in this home: " + narrow(tree.home) +
+                       "\\bin\\i386abcde is missing\n");
+  // The folder is there, its program is not.
+  DeleteFileW(tree.target(L"i386", L"Vekscript.exe").c_str());
+  r = run(tree.top(L"Vekscript.exe"), {"--arch", "i386"}, tree.options());
+  EXPECT_EQ(r.status, 9009u);
+  EXPECT_EQ(r.err, "architecture i386 is not installed in this home: " +
+                       narrow(tree.target(L"i386", L"Vekscript.exe")) + " is missing\n");
+  EXPECT_TRUE(tree.records().empty());
+}
+
+/// Runs a top program of tree so that a chain of dispatchers starting each
+/// other cannot flood the machine: when the run has not ended after a few
+/// seconds, the top programs are renamed, the next start in the chain fails
+/// and the chain unwinds.
+RunResult fencedRun(const DispatchTree &tree, const wchar_t *name, const RunOptions &options) {
+  HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  bool fenced = false;
+  std::thread fence([&] {
+    if (WaitForSingleObject(done, 10000) != WAIT_TIMEOUT)
+      return;
+    fenced = true;
+    for (const wchar_t *top : {L"Vek.exe", L"Vekscript.exe"})
+      MoveFileW(tree.top(top).c_str(), (tree.top(top) + L".fenced").c_str());
+  });
+  RunResult r = run(tree.top(name), {"x"}, options);
+  SetEvent(done);
+  fence.join();
+  CloseHandle(done);
+  EXPECT_FALSE(fenced) << "the dispatcher kept starting itself";
+  return r;
+}
+
+TEST(VekfeSelf, VekArchLeadingBackIsRefusedBeforeAnythingStarts) {
+  DispatchTree tree;
+  for (const wchar_t *name : {L"Vek.exe", L"Vekscript.exe"})
+    for (const wchar_t *value : {L"/", L"a/", L"/.", L".", L"/..", L"/..\\..\\zz"}) {
+      RunResult r = fencedRun(tree, name, tree.withArch(value));
+      EXPECT_EQ(r.status, 1u) << narrow(value);
+      EXPECT_EQ(r.err, "VEK_ARCH=" + narrow(value) +
+                           " names no architecture folder (such as /x64)\n");
+    }
+  EXPECT_TRUE(tree.records().empty());
+}
+
+TEST(VekfeSelf, TargetThatIsItsOwnFileIsNotStarted) {
+  // The architecture's programs are further names of the top program's file.
+  DispatchTree tree;
+  for (const wchar_t *name : {L"Vek.exe", L"Vekscript.exe"}) {
+    std::wstring target = tree.target(L"x64", name);
+    ASSERT_TRUE(DeleteFileW(target.c_str()));
+    ASSERT_TRUE(CreateHardLinkW(target.c_str(), tree.top(name).c_str(), nullptr));
+    RunResult r = fencedRun(tree, name, tree.options());
+    EXPECT_EQ(r.status, 1u) << narrow(name) << r.err;
+    EXPECT_EQ(r.err, "not started: " + narrow(target) + " is this program itself\n");
   }
   EXPECT_TRUE(tree.records().empty());
 }

@@ -34,6 +34,25 @@ struct RecordingWinpty {
   std::vector<Record> records() const { return read_records(record); }
 };
 
+TEST(VektermEngine, ShowWindowValueOfTheStartupInformationReachesTheToolkit) {
+  // As a shortcut set to "Minimized" (7) or "Maximized" (3) starts a program;
+  // unset, the default 10.
+  for (const wchar_t *program : {L"Vekterm.exe", L"Vekgui.exe"})
+    for (std::optional<unsigned short> show : {std::optional<unsigned short>{0},
+                                               std::optional<unsigned short>{3},
+                                               std::optional<unsigned short>{7},
+                                               std::optional<unsigned short>{}}) {
+      Traced t;
+      t.options.show_window = show;
+      RunResult r = run(installed_program(Home::Plain, program), {"-e", "quit 0"}, t.options);
+      EXPECT_EQ(r.status, 0u) << r.err;
+      auto calls = t.calls();
+      ASSERT_FALSE(calls.empty());
+      EXPECT_EQ(calls[0].name, "GA_startgraphapp");
+      EXPECT_EQ(calls[0].get("show"), show ? std::to_string(*show) : "10") << narrow(program);
+    }
+}
+
 TEST(VektermEngine, NonInteractiveCallsInOrder) {
   Traced t;
   std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
