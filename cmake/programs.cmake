@@ -10,12 +10,13 @@ list(APPEND VEK_RESOURCE_PIECES ${VEK_GENERATED_DIR}/versioninfo.rci)
 # verbose terminate handler, which pulls the C++ demangler into each of them.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
 
-# vek_split_debug(TARGET DESTINATION dir)
-# Moves the debug information of a shipped program or library out of it after
-# each link: NAME.debug beside the file (found by debuggers through the link
-# the file keeps to it), installed only with the Debug component. The link
-# drops every section that nothing uses.
-function(vek_split_debug name)
+# vek_ship(TARGET DESTINATION dir)
+# Makes a program or library of the installation small: its link drops every
+# section that nothing uses and takes the terminate handler above, and after
+# each link its debug information moves out of it into NAME.debug beside the
+# file (found by debuggers through the link the file keeps to it), installed
+# into dir only with the Debug component.
+function(vek_ship name)
   cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
   target_link_options(${name} PRIVATE -Wl,--gc-sections)
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
@@ -32,7 +33,7 @@ endfunction()
 # vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes] [DESTINATION dir])
 # A program of the installation: its resources (manifest, version block, icon;
 # see resources/), installed in bin/x64 unless DESTINATION says otherwise,
-# stripped, its debug information beside it (vek_split_debug).
+# stripped, its debug information beside it (vek_ship).
 function(vek_program name)
   cmake_parse_arguments(P "GUI" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
   add_executable(${name} ${P_SOURCES})
@@ -50,6 +51,6 @@ function(vek_program name)
   if(NOT P_DESTINATION)
     set(P_DESTINATION ${VEK_ARCH_DIR})
   endif()
-  vek_split_debug(${name} DESTINATION ${P_DESTINATION})
+  vek_ship(${name} DESTINATION ${P_DESTINATION})
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
 endfunction()
