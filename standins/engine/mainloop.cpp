@@ -8,11 +8,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "console_line.h"
 #include "console_window.h"
+#include "redirection_tty.h"
 #include "statements.h"
 #include "utf8.h"
 
 namespace {
+
+// Greets a person at a console or terminal once: this engine is not the real one.
+constexpr char kBanner[] =
+    "This is the stand-in engine of this repository. Type help for its statements.\n";
 
 /// One line without its line end; false at the end of the input.
 bool readLine(FILE *in, std::string &line) {
@@ -56,6 +62,24 @@ void runOne(const std::string &statement, const EngineOptions &options, bool int
   }
   if (r.quit)
     std::exit(*r.quit);
+  if (r.wait_seconds && !wait_unless_interrupted(*r.wait_seconds))
+    emit(stdout, "interrupted\n");
+}
+
+/// The session at a console: the banner, then line after line with the
+/// engine's own line editor; Ctrl-C throws the line away and prompts again.
+void runAtConsole(const EngineOptions &options) {
+  take_console_interrupts();
+  emit(stdout, kBanner);
+  std::string line;
+  for (;;) {
+    ConsoleRead read = read_console_line(L"> ", line);
+    if (read == ConsoleRead::End)
+      break;
+    if (read == ConsoleRead::Line)
+      runOne(line, options, true);
+  }
+  emit(stdout, "\n");
 }
 
 void runStream(FILE *in, const EngineOptions &options, bool interactive) {
@@ -92,7 +116,13 @@ void run_engine_loop(const EngineOptions &options, bool interactive, bool window
     runStream(in, options, false);
   } else if (window_open && !hasStandardInput()) {
     run_console_window();
+  } else if (interactive && at_console()) {
+    runAtConsole(options);
   } else {
+    // A terminal emulator's user, talking through its pipes, is greeted too;
+    // input piped in by a program is not.
+    if (interactive && is_pty_pipe(0) && is_pty_pipe(1))
+      emit(stdout, kBanner);
     runStream(stdin, options, interactive);
   }
   std::fflush(stdout);
@@ -115,5 +145,6 @@ const char *engine_help_text() {
          "  --args            Pass the remaining arguments to the script\n"
          "  NAME=VALUE        Set an environment variable\n"
          "\n"
-         "Statements: show TEXT, env NAME, args, quit [N], PKG:::.NAME()\n";
+         "Statements: show TEXT, env NAME, args, quit [N], wait N, PKG:::.NAME(), usage TEXT,\n"
+         "help (the statement help lists them)\n";
 }

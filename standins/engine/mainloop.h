@@ -1,5 +1,8 @@
 // The stand-in engine's loop: the expressions, else the file, else standard
-// input (with a prompt when interactive), one statement at a time.
+// input (with a prompt when interactive), one statement at a time. An
+// interactive run at a console greets once with a banner and reads with its
+// own line editor, where Ctrl-C throws the line away (console_line.h); one at
+// a terminal emulator's pipes greets too.
 #ifndef VEK_STANDIN_MAINLOOP_H
 #define VEK_STANDIN_MAINLOOP_H
 

@@ -1,8 +1,39 @@
 #include "statements.h"
 
+#include <array>
 #include <cstdlib>
 
+#include "entries.h"
+
 namespace {
+
+struct Statement {
+  std::string_view syntax;
+  std::string_view what;
+};
+
+// What "help" lists, in this order.
+constexpr auto kStatements = std::to_array<Statement>({
+    {"show TEXT", "write TEXT"},
+    {"env NAME", "write the value of the environment variable NAME, or <unset>"},
+    {"args", "write each script argument (after --args) on a line of its own"},
+    {"quit [N]", "end the run with status N (default 0)"},
+    {"wait N", "wait N seconds; Ctrl-C at the console cuts it short"},
+    {"PKG:::.NAME()", "report a call of a package entry with the script arguments"},
+    {"usage TEXT", "write TEXT and end with status 0 when the script arguments hold --help"},
+    {"help", "write this list"},
+    {"# ...", "a comment; blank lines do nothing too"},
+});
+
+std::string statementList() {
+  std::string out = "Statements of the stand-in engine:\n";
+  for (const auto &statement : kStatements) {
+    std::string syntax(statement.syntax);
+    syntax.resize(16, ' ');
+    out += "  " + syntax + std::string(statement.what) + "\n";
+  }
+  return out;
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -67,6 +98,19 @@ StatementResult run_statement(std::string_view statement,
   } else if (s == "args") {
     for (const auto &arg : script_args)
       r.out += arg + "\n";
+  } else if (s == "help") {
+    r.out = statementList();
+  } else if (word == "usage") {
+    if (asks_for_help(script_args)) {
+      r.out = std::string(rest) + "\n";
+      r.quit = 0;
+    }
+  } else if (word == "wait") {
+    auto seconds = parseStatus(trimmed(rest));
+    if (!seconds || *seconds < 0)
+      r.error = "Error: invalid number of seconds '" + std::string(rest) + "'\n";
+    else
+      r.wait_seconds = unsigned(*seconds);
   } else if (word == "quit") {
     r.quit = parseStatus(trimmed(rest));
     if (!r.quit)
@@ -74,7 +118,12 @@ StatementResult run_statement(std::string_view statement,
   } else {
     std::string text(s);
     if (isEntryCall(s)) {
-      r.out = "called " + std::string(s.substr(0, s.size() - 2));
+      std::string_view entry = s.substr(0, s.size() - 2);
+      if (auto usage = entry_usage(entry); usage && asks_for_help(script_args)) {
+        r.out = *usage;
+        return r;
+      }
+      r.out = "called " + std::string(entry);
       for (const auto &arg : script_args)
         r.out += " [" + arg + "]";
       r.out += "\n";

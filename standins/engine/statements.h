@@ -4,7 +4,13 @@
 //   args            writes each script argument on a line of its own
 //   quit [N]        ends the run with status N (default 0)
 //   PKG:::.NAME()   (also PKG:::..NAME()) reports the entry called and the
-//                   script arguments: "called PKG:::.NAME [a] [b]"
+//                   script arguments: "called PKG:::.NAME [a] [b]"; when the
+//                   arguments ask for help, an entry of the command table
+//                   writes its usage instead (entries.h)
+//   usage TEXT      when the script arguments ask for help, writes TEXT and
+//                   ends the run with status 0; else does nothing
+//   wait N          waits N seconds (Ctrl-C at the console cuts it short)
+//   help            writes these statements, one a line
 // Blank lines and lines starting with # do nothing.
 #ifndef VEK_STANDIN_STATEMENTS_H
 #define VEK_STANDIN_STATEMENTS_H
@@ -18,6 +24,7 @@ struct StatementResult {
   std::string out;                ///< for standard output
   std::string error;              ///< for standard error; non-empty: the statement failed
   std::optional<int> quit;        ///< the run ends with this status
+  std::optional<unsigned> wait_seconds;  ///< the caller waits this long after the output
 };
 
 /// Runs one statement against the script arguments.

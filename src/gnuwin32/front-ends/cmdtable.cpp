@@ -9,7 +9,7 @@ struct Fallback {
   std::string_view prefix;
 };
 
-constexpr std::array<Fallback, 2> kFallbacks = {{{".sh", "\"sh "}, {".pl", "\"perl "}}};
+constexpr auto kFallbacks = std::to_array<Fallback>({{".sh", "\"sh "}, {".pl", "\"perl "}});
 constexpr std::string_view kPlainFallback = "\"";
 
 std::string fill(const CommandRow &row, std::string_view home) {

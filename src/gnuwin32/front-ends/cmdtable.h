@@ -23,7 +23,10 @@ struct CommandRow {
 
 inline constexpr std::string_view kNextArg = "nextArg";
 
-inline constexpr std::array<CommandRow, 15> kCommandTable = {{
+// Sized by its rows. A new command word is one row here, one line of the usage
+// list (vekcmdfn.cpp) and one help case of command_help_test, which holds the
+// three against each other.
+inline constexpr auto kCommandTable = std::to_array<CommandRow>({
     {"INSTALL",
      "\"\"%s/%s/Vekterm.exe\" -e tools:::.install_packages() VEK_DEFAULT_PACKAGES= "
      "LC_COLLATE=C --no-restore --no-echo --args ",
@@ -75,7 +78,7 @@ inline constexpr std::array<CommandRow, 15> kCommandTable = {{
      {TemplateArg::Home, TemplateArg::ArchDir}, 2, kNextArg, ProgramKind::Installed},
     {"config", "\"sh \"%s/bin/config.sh\"", {TemplateArg::Home}, 1, " ", ProgramKind::Named},
     {"open", "\"\"%s/%s/open.exe\"", {TemplateArg::Home, TemplateArg::ArchDir}, 2, " ", ProgramKind::Installed},
-}};
+});
 
 /// The start of a command's line, before its arguments.
 struct CommandStart {

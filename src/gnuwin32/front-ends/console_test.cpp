@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include "frontend_testing.h"
@@ -64,12 +65,40 @@ class Console : public ::testing::Test {
     return read_file(file);
   }
 
+  /// The column of the pane's cursor, as tmux reports it; -1 when unknown.
+  int cursorColumn() {
+    std::wstring file = dir_ + L"\\cursor.txt";
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " display-message -p -t t '#{cursor_x}' > " +
+                    shell_quoted(*unix_path(file)));
+    std::string text = read_file(file);
+    return text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) ? -1
+                                                                              : std::stoi(text);
+  }
+
+  /// Waits until the cursor stands at the start of a line (the line was taken).
+  bool waitForLineStart(unsigned timeout_ms = 20000) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(100))
+      if (cursorColumn() == 0)
+        return true;
+    return false;
+  }
+
   /// Waits until the pane shows text; false after the timeout.
   bool waitForPane(const std::string &text, unsigned timeout_ms = 20000) {
     for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200))
       if (pane().find(text) != std::string::npos)
         return true;
     return false;
+  }
+
+  /// Types text without ending the line.
+  void keys(const std::string &text) {
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t -l " + shell_quoted(text));
+  }
+
+  /// Presses one key, as tmux names it (C-c, BSpace, Enter).
+  void press(const std::string &key) {
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t " + key);
   }
 
   void type(const std::string &line) {
@@ -177,6 +206,59 @@ TEST_F(Console, CtrlCIsLeftToTheTerminalFrontEnd) {
   auto notes = probe();
   ASSERT_FALSE(notes.empty()) << pane();
   EXPECT_EQ(notes["status"], "42") << "Vek went on waiting and passed the status on";
+}
+
+// open's messages name the file as given, whatever the console's code page
+// (here the terminal's 437, which holds neither name).
+TEST_F(Console, OpenShowsNonAsciiNamesInItsMessages) {
+  const std::string japan = "\xe6\x97\xa5\xe6\x9c\xac-fehlt.vekopen",
+                    gruss = "gr\xc3\xbc\xc3\x9f-fehlt.vekopen";
+  start(program(L"open.exe"), {japan, gruss});
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "34");
+  EXPECT_NE(notes["before"], "65001 65001");
+  EXPECT_TRUE(waitForPane("'" + japan + "' not found\n'" + gruss + "' not found")) << pane();
+}
+
+// A first run at the console, as a user meets it: Vek hands over to Vekterm,
+// the stand-in engine greets once, answers help, and Ctrl-C throws away the
+// line being typed, or cuts a waiting statement short, and prompts again; the
+// run ends only with quit, whose status comes back through Vek.
+TEST_F(Console, CtrlCAtThePromptBringsThePromptBack) {
+  const std::string banner =
+      "This is the stand-in engine of this repository. Type help for its statements.";
+  start(program(L"Vek.exe"), {});
+  ASSERT_TRUE(waitForPane(banner + "\n>")) << pane();
+
+  keys("show never");
+  ASSERT_TRUE(waitForPane("> show never")) << pane();
+  press("C-c");
+  ASSERT_TRUE(waitForPane("> show never^C\n>")) << pane();
+  press("C-c");  // at an empty prompt too
+  ASSERT_TRUE(waitForPane("never^C\n> ^C\n>")) << pane();
+
+  type("help");
+  ASSERT_TRUE(waitForPane("  quit [N]")) << pane();
+  type("wait 60");
+  ASSERT_TRUE(waitForPane("> wait 60")) << pane();
+  ASSERT_TRUE(waitForLineStart()) << "the engine did not take the line\n" << pane();
+  press("C-c");
+  ASSERT_TRUE(waitForPane("> wait 60\ninterrupted\n>")) << pane();
+
+  keys("show J\xc3\xbcrgen \xe6\x97\xa5\xe6\x9c\xacx");
+  press("BSpace");
+  press("BSpace");
+  press("Enter");
+  ASSERT_TRUE(waitForPane("\nJ\xc3\xbcrgen \xe6\x97\xa5\n>")) << pane();
+  type("quit 5");
+  auto notes = probe();
+  ASSERT_FALSE(notes.empty()) << pane();
+  EXPECT_EQ(notes["status"], "5") << pane();
+  std::string shown = pane();
+  EXPECT_EQ(shown.find("\nnever"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(banner), shown.rfind(banner)) << "one banner only\n" << shown;
+  EXPECT_EQ(notes["after"], notes["before"]);
 }
 
 }  // namespace

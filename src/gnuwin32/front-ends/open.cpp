@@ -1,68 +1,109 @@
 // open: opens each file named on the command line with the application that
 // the Windows file associations give for it, as a double click would.
+//
+// open carries no manifest, so its narrow strings would be in the system's
+// ANSI code page, which cannot hold most names (日本.txt became ??.txt). It
+// therefore takes its arguments and calls the shell in UTF-16, and writes its
+// messages so that a name shows as given: to a console as UTF-16, which the
+// console shows whatever its code page; to a pipe or a file as UTF-8, the
+// encoding of every other program of the installation (a test reading the
+// pipe receives the name's UTF-8 bytes, line ends as CR LF).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <array>
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr std::size_t kMaxName = 2000;  // characters of an argument handed to the shell
 
+/// A message around the argument's name.
+struct Message {
+  std::wstring_view before, after;
+};
+
 struct ShellFailure {
   std::array<UINT, 2> codes;
-  const char *message;  // %s: the argument as given
+  Message message;
 };
 
 // Tried in this order; anything else of 32 or less is the last row's.
-constexpr std::array<ShellFailure, 3> kFailures = {{
-    {{ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}, "'%s' not found\n"},
+constexpr auto kFailures = std::to_array<ShellFailure>({
+    {{ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}, {L"'", L"' not found\n"}},
     {{SE_ERR_ASSOCINCOMPLETE, SE_ERR_NOASSOC},
-     "file association for '%s' not available or invalid\n"},
-    {{SE_ERR_ACCESSDENIED, SE_ERR_SHARE}, "access to '%s' denied\n"},
-}};
-constexpr char kOtherFailure[] = "problem in displaying '%s'\n";
+     {L"file association for '", L"' not available or invalid\n"}},
+    {{SE_ERR_ACCESSDENIED, SE_ERR_SHARE}, {L"access to '", L"' denied\n"}},
+});
+constexpr Message kOtherFailure = {L"problem in displaying '", L"'\n"};
 
-void usage() {
-  std::fputs("Usage: Vekcmd open file [file ...]\n\n", stderr);
-  std::fputs("  opens each file with the application given by\n", stderr);
-  std::fputs("  the Windows file association (if any)\n", stderr);
+constexpr std::wstring_view kUsage =
+    L"Usage: Vekcmd open file [file ...]\n\n"
+    L"  opens each file with the application given by\n"
+    L"  the Windows file association (if any)\n";
+
+/// Writes text on standard error: UTF-16 to a console, else UTF-8 through the
+/// C runtime (text mode, so each line ends in CR LF as the other programs').
+void writeError(std::wstring_view text) {
+  HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0, written = 0;
+  if (GetConsoleMode(err, &mode)) {
+    WriteConsoleW(err, text.data(), DWORD(text.size()), &written, nullptr);
+    return;
+  }
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string utf8(n > 0 ? n : 0, '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), n, nullptr,
+                        nullptr);
+  std::fwrite(utf8.data(), 1, utf8.size(), stderr);
+  std::fflush(stderr);
 }
 
-const char *failureMessage(UINT code) {
+const Message &failureMessage(UINT code) {
   for (const auto &failure : kFailures)
     if (failure.codes[0] == code || failure.codes[1] == code)
       return failure.message;
   return kOtherFailure;
 }
 
+bool isHighSurrogate(wchar_t c) { return c >= 0xD800 && c < 0xDC00; }
+
 /// The name handed to the shell: the first 2000 characters, with backslashes.
-std::string shellName(const char *arg) {
-  std::string name(arg, strnlen(arg, kMaxName));
-  for (char &c : name)
-    if (c == '/')
-      c = '\\';
+/// A cut never splits a character made of two UTF-16 units.
+std::wstring shellName(std::wstring_view arg) {
+  std::wstring name(arg.substr(0, kMaxName));
+  if (arg.size() > kMaxName && isHighSurrogate(name.back()))
+    name.pop_back();
+  for (wchar_t &c : name)
+    if (c == L'/')
+      c = L'\\';
   return name;
+}
+
+/// Hands one file to the shell; the shell's result as an unsigned number.
+UINT openWithAssociation(const std::wstring &name) {
+  return static_cast<UINT>(reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", name.c_str(), nullptr, L".", SW_SHOW)));
 }
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-    usage();
+int wmain(int argc, wchar_t **argv) {
+  if (argc < 2 || std::wstring_view(argv[1]) == L"--help") {
+    writeError(kUsage);
     return 0;
   }
   int status = 0;
   for (int i = 1; i < argc; i++) {
-    std::string name = shellName(argv[i]);
-    auto ret = static_cast<UINT>(reinterpret_cast<INT_PTR>(
-        ShellExecuteA(nullptr, "open", name.c_str(), nullptr, ".", SW_SHOW)));
+    UINT ret = openWithAssociation(shellName(argv[i]));
     if (ret <= 32) {
       status = static_cast<int>(ret) + 32;
-      std::fprintf(stderr, failureMessage(ret), argv[i]);
+      const Message &message = failureMessage(ret);
+      writeError(std::wstring(message.before) + argv[i] + std::wstring(message.after));
     }
   }
   return status;

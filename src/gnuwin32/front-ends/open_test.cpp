@@ -117,4 +117,53 @@ TEST(Open, ReachedThroughTheOpenCommand) {
   EXPECT_TRUE(records[0].argv.at(1).ends_with("my file.vekopenc")) << records[0].argv.at(1);
 }
 
+// Names outside the system's code page open, and messages name them as given:
+// on a pipe in UTF-8 (each line ending in CR LF).
+TEST(Open, NonAsciiNamesOpenAndShowAsGiven) {
+  const std::string japan = "\xe6\x97\xa5\xe6\x9c\xac", gruss = "gr\xc3\xbc\xc3\x9f";
+  associateWithRecorder(L".vekopend");
+  OpenRun t;
+  write_file(t.dir + L"\\" + widen(japan + ".vekopend"), "x");
+  write_file(t.dir + L"\\" + widen(gruss + ".vekopend"), "x");
+  write_file(t.dir + L"\\" + widen(gruss + ".zzqnoassoc"), "x");
+
+  RunResult r = run(openExe(), {japan + ".vekopend", gruss + ".vekopend"}, t.options);
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto records = waitForRecords(t.record, 2);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].wargv.at(1).ends_with("\\" + japan + ".vekopend"))
+      << records[0].wargv.at(1);
+  EXPECT_TRUE(records[1].wargv.at(1).ends_with("\\" + gruss + ".vekopend"))
+      << records[1].wargv.at(1);
+
+  RunResult failing = run(openExe(),
+                          {"fehlt/" + japan + ".vekopend", gruss + ".vekopend",
+                           gruss + ".zzqnoassoc"},
+                          t.options);
+  EXPECT_EQ(failing.status, 63u);
+  EXPECT_EQ(failing.raw_err, "'fehlt/" + japan + ".vekopend' not found\r\n"
+                             "file association for '" + gruss +
+                                 ".zzqnoassoc' not available or invalid\r\n");
+  EXPECT_EQ(waitForRecords(t.record, 3).size(), 3u);
+}
+
+TEST(Open, NonAsciiNameThroughTheOpenCommand) {
+  const std::string name = "\xe6\x97\xa5\xe6\x9c\xac gr\xc3\xbc\xc3\x9f.vekopene";
+  associateWithRecorder(L".vekopene");
+  OpenRun t;
+  write_file(t.dir + L"\\" + widen(name), "x");
+  RunResult r = run(tree_home(Home::NonAscii) + L"\\bin\\x64\\Vek.exe", {"CMD", "open", name},
+                    t.options);
+  EXPECT_EQ(r.status, 0u) << r.err;
+  auto records = waitForRecords(t.record, 1);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].wargv.at(1).ends_with("\\" + name)) << records[0].wargv.at(1);
+
+  RunResult missing =
+      run(tree_home(Home::NonAscii) + L"\\bin\\x64\\Vekcmd.exe", {"open", "x" + name}, t.options);
+  EXPECT_EQ(missing.status, 34u);
+  EXPECT_EQ(missing.err, "'x" + name + "' not found\n");
+}
+
 }  // namespace

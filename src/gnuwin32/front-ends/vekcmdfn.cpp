@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 17> kCommandList = {
+constexpr auto kCommandList = std::to_array<std::string_view>({
     "where 'command' is one of:\n",
     "  INSTALL  Install add-on packages\n",
     "  REMOVE   Remove add-on packages\n",
@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 17> kCommandList = {
     "  config   Obtain configuration information about Vek\n",
     "  open     Open a file via Windows file associations\n",
     "  texify   Process a latex file\n",
-};
+});
 
 constexpr std::array<std::string_view, 4> kCommandSuffixes = {"Vekcmd", "vekcmd", "Vekcmd.exe",
                                                               "vekcmd.exe"};

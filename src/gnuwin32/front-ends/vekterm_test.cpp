@@ -266,4 +266,25 @@ TEST(VektermHandOff, VekStartsTheRealVektermAndReturnsItsStatus) {
   }
 }
 
+// The stand-in engine greets a person at a terminal once, and nobody else:
+// input piped in by a program gets the bare prompt, as before.
+TEST(VektermEngine, BannerOnlyForSomeoneAtATerminal) {
+  const std::string banner =
+      "This is the stand-in engine of this repository. Type help for its statements.\n";
+  Traced t;
+  RecordingWinpty failing(t, L"1");  // no restart: the run stays at the terminal's pipes
+  std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
+  RunResult terminal = run_with_terminal_pipes(vekterm, {}, t.options, {}, "show here\nquit 4\n");
+  EXPECT_EQ(terminal.status, 4u) << terminal.err;
+  EXPECT_EQ(terminal.out, banner + "> here\n> ");
+
+  RunOptions piped = t.options;
+  piped.input = "help\nquit 0\n";
+  RunResult forced = run(vekterm, {"--interactive"}, piped);
+  EXPECT_EQ(forced.status, 0u) << forced.err;
+  EXPECT_EQ(forced.out.find(banner), std::string::npos) << forced.out;
+  EXPECT_TRUE(forced.out.starts_with("> Statements of the stand-in engine:\n  show TEXT "))
+      << forced.out;
+}
+
 }  // namespace
