@@ -6,6 +6,13 @@ file(GLOB VEK_RESOURCE_PIECES ${PROJECT_SOURCE_DIR}/resources/*.manifest
      ${PROJECT_SOURCE_DIR}/resources/*.ico)
 list(APPEND VEK_RESOURCE_PIECES ${VEK_GENERATED_DIR}/versioninfo.rci)
 
+# The binutils of the cross toolchain, which CMake finds beside the compiler.
+foreach(tool CMAKE_OBJCOPY CMAKE_STRIP)
+  if(NOT ${tool})
+    message(FATAL_ERROR "${tool} not found: install binutils-mingw-w64-x86-64")
+  endif()
+endforeach()
+
 # Every shipped program and library takes this in place of the runtime's
 # verbose terminate handler, which pulls the C++ demangler into each of them.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
