@@ -1,10 +1,13 @@
 // Times process chains from inside Windows, so that the cost of entering Wine
 // from Linux does not hide them: the child alone, Vek handing off to it, and
 // the same hand-off through the command interpreter, and Vek's own start
-// (printing its home, no child). The lines alternate; each
-// runs at least 30 times. Prints each median and its ratio to the first.
+// (printing its home, no child), and the architecture dispatcher's chain
+// (Vekfe, Vek, child). With a second folder, the hand-off and the chain also
+// with launchers built without the child job. The lines alternate; each runs
+// at least 30 times. Prints each median and its ratio to the first.
 //
-//   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe> [runs]
+//   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
+//                  and Vekfe as ..\Vek.exe> [runs] [the same without the job]
 #include <windows.h>
 
 #include <algorithm>
@@ -63,6 +66,10 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+/// The folder that holds dir (the path written out: the dispatcher takes its
+/// home from its own path, which must not hold "..").
+std::string parentOf(const std::string &dir) { return dir.substr(0, dir.find_last_of("\\/")); }
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -78,7 +85,13 @@ int main(int argc, char **argv) {
       {"Vek hand-off", dir + "\\Vek.exe", args, {}},
       {"through cmd", dir + "\\VekSys.exe", args, {}},
       {"Vek alone", dir + "\\Vek.exe", " VEKHOME", {}},
+      {"Vekfe chain", parentOf(dir) + "\\Vek.exe", args, {}},
   };
+  if (argc > 3) {
+    std::string nojob = argv[3];
+    chains.push_back({"hand-off, no job", nojob + "\\Vek.exe", args, {}});
+    chains.push_back({"Vekfe, no job", parentOf(nojob) + "\\Vek.exe", args, {}});
+  }
   for (auto &c : chains)  // warm the file cache
     timeRun(c.program, "\"" + c.program + "\"" + c.args);
   for (int i = 0; i < runs; i++)
@@ -91,10 +104,10 @@ int main(int argc, char **argv) {
       c.times.push_back(t);
     }
   double base = median(chains[0].times);
-  std::printf("%-14s %10s %7s   (%d runs each)\n", "chain", "median ms", "ratio", runs);
+  std::printf("%-17s %10s %7s   (%d runs each)\n", "chain", "median ms", "ratio", runs);
   for (const auto &c : chains) {
     double m = median(c.times);
-    std::printf("%-14s %10.1f %7.2f\n", c.name, m * 1000, m / base);
+    std::printf("%-17s %10.1f %7.2f\n", c.name, m * 1000, m / base);
   }
   return 0;
 }

@@ -22,7 +22,9 @@ using TaskMemFreeFn = void(WINAPI *)(void *);
 
 template <typename Fn>
 Fn procedure(const char *library, const char *name) {
-  HMODULE module = LoadLibraryA(library);
+  // From the system folder only: a planted copy beside the program or in the
+  // current folder must not be loaded.
+  HMODULE module = LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   return module ? reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)))
                 : nullptr;
 }

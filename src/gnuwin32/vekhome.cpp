@@ -21,7 +21,7 @@ bool holdsWhiteSpace(const char *s) {
 // program for a box that almost never shows.
 [[noreturn]] void reportInstallationProblem() {
   using MessageBoxFn = int(WINAPI *)(HWND, LPCSTR, LPCSTR, UINT);
-  if (HMODULE user32 = LoadLibraryA("user32.dll")) {
+  if (HMODULE user32 = LoadLibraryExA("user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
     auto box = reinterpret_cast<MessageBoxFn>(
         reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxA")));
     if (box)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appmain.h"
+#include "wide_args_check.h"
 #include "layout.h"
 #include "modulename.h"
 #include "script_args.h"
@@ -157,6 +158,7 @@ int runScript(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  refuse_unpassable_arguments();
   try {
     return runScript(argc, argv);
   } catch (const std::bad_alloc &) {

@@ -49,6 +49,8 @@ std::vector<Record> read_records(const std::wstring &path) {
       current.module = value;
     } else if (key == "cmdline") {
       current.cmdline = value;
+    } else if (key == "pid") {
+      current.pid = std::stoul(value);
     } else if (key == "arg") {
       current.argv.push_back(value);
     } else if (key == "warg") {

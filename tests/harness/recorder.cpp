@@ -77,6 +77,15 @@ void writeAlternately(int lines) {
   }
 }
 
+void writeRecord(const std::string &out) {
+  if (const wchar_t *path = _wgetenv(L"VEK_RECORD")) {
+    if (FILE *f = _wfopen(path, L"ab")) {
+      std::fwrite(out.data(), 1, out.size(), f);
+      std::fclose(f);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -85,6 +94,7 @@ int main(int argc, char **argv) {
   GetModuleFileNameW(nullptr, module, 32768);
   line(out, "module", narrow(module));
   line(out, "cmdline", narrow(GetCommandLineW()));
+  line(out, "pid", std::to_string(GetCurrentProcessId()));
   for (int i = 0; i < argc; i++)
     line(out, "arg", argv[i]);
   int wargc = 0;
@@ -97,18 +107,17 @@ int main(int argc, char **argv) {
   recordEnvironment(out);
   out += "end\n";
 
-  if (const wchar_t *path = _wgetenv(L"VEK_RECORD")) {
-    if (FILE *f = _wfopen(path, L"ab")) {
-      std::fwrite(out.data(), 1, out.size(), f);
-      std::fclose(f);
-    }
-  }
+  writeRecord(out);
   if (const char *text = std::getenv("VEK_RECORD_STDOUT"))
     std::fputs(text, stdout);
   if (const char *text = std::getenv("VEK_RECORD_STDERR"))
     std::fputs(text, stderr);
   if (const char *count = std::getenv("VEK_RECORD_ALTERNATE"))
     writeAlternately(std::atoi(count));
+  if (const char *wait = std::getenv("VEK_RECORD_WAIT_MS")) {
+    Sleep(static_cast<DWORD>(std::atoi(wait)));
+    writeRecord(out);
+  }
   const char *status = std::getenv("VEK_RECORD_STATUS");
   return status ? std::atoi(status) : 0;
 }

@@ -5,8 +5,10 @@
 
 #include "startup_options.h"
 #include "vekcmdfn.h"
+#include "wide_args_check.h"
 
 int main(int argc, char **argv) {
+  refuse_unpassable_arguments();
   int cmdarg = find_cmdarg(argc, argv);
   for (auto entry : startup_entries(cmdarg, argv))
     putenv((new std::string(entry))->data());  // the environment keeps it

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "vekhome.h"
+#include "owned_home.h"
 #include "vekversion.h"
 
 namespace {
@@ -146,12 +146,12 @@ Written registerProduct(const Registration &reg, const std::string &path, OnFail
 int registerInstallation(HKEY root, const std::string &version) {
   std::printf("registering Vek %s ... ", version.c_str());
   std::fflush(stdout);
-  char *home = getVEKHOMElong(kDirStrip);
+  OwnedLongHome home(getVEKHOMElong(kDirStrip));
   if (!home) {
     std::fputs(kHomeError, stderr);
     return 1;
   }
-  Registration reg{root, version, home};
+  Registration reg{root, version, home.get()};
   // The two product keys are kept apart: a failure below "Vek" does not keep
   // "Vek64" from being written; only a "Vek" key that cannot be had at all
   // ends the run there.
@@ -162,7 +162,6 @@ int registerInstallation(HKEY root, const std::string &version) {
                       : registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker,
                                                        kProduct64),
                                         OnFailure::GoOn);
-  freeVEKHOMElong(home);
   if (vek != Written::All || vek64 != Written::All)
     return 1;
   std::puts("succeeded");

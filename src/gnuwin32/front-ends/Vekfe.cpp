@@ -5,16 +5,16 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 
 #include "cmdline.h"
+#include "file_identity.h"
 #include "modulename.h"
 #include "runcmd.h"
 #include "vekfe_line.h"
-#include "vekhome.h"
+#include "owned_home.h"
+#include "wide_args_check.h"
 
 namespace {
 
@@ -33,26 +33,6 @@ void Usage(const char *name, const char *arch) {
 /// keeps waiting for it); every other event takes its default course.
 BOOL WINAPI CtrlHandler(DWORD type) {
   return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
-}
-
-struct HandleCloser {
-  void operator()(HANDLE h) const { CloseHandle(h); }
-};
-using FileHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
-
-/// What tells two names of one file apart from two files: the volume and the
-/// file's index on it. Nullopt when the file cannot be opened.
-std::optional<std::pair<DWORD, ULONGLONG>> fileIdentity(const char *path) {
-  FileHandle file(CreateFileA(path, FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE)
-    return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(file.get(), &info))
-    return std::nullopt;
-  return std::pair{info.dwVolumeSerialNumber,
-                   (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 bool isMissing(const std::string &path) {
@@ -81,8 +61,8 @@ void refuseToStartItself(const std::string &target) {
   std::optional<std::string> self = running_program_path();
   if (!self)
     return;
-  auto own = fileIdentity(self->c_str());
-  if (own && own == fileIdentity(target.c_str())) {
+  std::optional<FileIdentity> own = file_identity(self->c_str());
+  if (own && own == file_identity(target.c_str())) {
     std::fprintf(stderr, "not started: %s is this program itself\n", target.c_str());
     std::exit(kFeBadArch);
   }
@@ -91,6 +71,7 @@ void refuseToStartItself(const std::string &target) {
 }  // namespace
 
 int main(int argc, char **argv) {
+  refuse_unpassable_arguments();
   FeOptions options = parse_fe_options(argc, argv, std::getenv("VEK_ARCH"));
   if (options.action == FeAction::Usage) {
     Usage(argv[0], kFeDefaultArch);
@@ -105,25 +86,25 @@ int main(int argc, char **argv) {
                  std::getenv("VEK_ARCH"));
     std::exit(kFeBadArch);
   }
-  char *home = getVEKHOME(2);
+  OwnedHome home = take_home(2);
   if (!home) {
     std::fputs("Invalid VEK_HOME\n", stderr);
     std::exit(1);
   }
   const char *name = argc > 0 ? argv[0] : "";
   bool script = names_script_runner(name);
-  std::string homeText = home;
-  freeVEKHOME(home);
-  std::optional<FeLine> line = build_fe_line(homeText, options.arch, script, options.cmdarg,
-                                             argc, argv);
+  std::string homeText = home.get();
+  home.reset();
+  FeChild fe = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
+  std::optional<ChildLine> line = render_child(fe.child);
   if (!line)
     std::exit(report_line_too_long());
   std::string target = fe_program_path(homeText, options.arch, script);
   requireInstalled(homeText, options.arch, target);
   refuseToStartItself(target);
-  if (line->interactive)
+  if (fe.interactive)
     SetConsoleCtrlHandler(CtrlHandler, TRUE);
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the
   // arguments, and refuses lines over 8,191 characters.
-  std::exit(run_command_line(line->text, ProgramKind::Installed));
+  std::exit(run_child(fe.child, *line));
 }

@@ -7,15 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "batch_options.h"
+#include "child.h"
 #include "cmdline.h"
+#include "file_identity.h"
 #include "commands.h"
 #include "layout.h"
 #include "vekversion.h"
 #include "runcmd.h"
-#include "vekhome.h"
+#include "unique_handle.h"
+#include "owned_home.h"
 
 namespace {
 
@@ -44,54 +48,96 @@ void printVersion(const char *name) {
                kVekRevision, "Runs a Vek script without interaction, output and errors to one file.");
 }
 
-/// Starts line with standard output and error in out and returns its exit code;
-/// 3 after the message when it cannot start.
-int startWithOutput(std::string line, HANDLE out, SECURITY_ATTRIBUTES *inherit) {
-  // The child takes the standard handles that this process has when it starts;
-  // this process's own messages still go through the C runtime's original ones.
-  SetStdHandle(STD_OUTPUT_HANDLE, out);
-  SetStdHandle(STD_ERROR_HANDLE, out);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOWDEFAULT;
-  PROCESS_INFORMATION process{};
-  BOOL started = CreateProcessA(nullptr, line.data(), inherit, inherit, TRUE, 0, nullptr,
-                                nullptr, &startup, &process);
-  CloseHandle(out);
-  if (!started) {
+/// The output file of one run: opened without cutting it, so that it keeps
+/// its content when the child cannot start, and cut to nothing only once the
+/// child exists; removed again when this run created it and nothing started.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string name) : name_(std::move(name)) {}
+  OutputFile(const OutputFile &) = delete;
+  OutputFile &operator=(const OutputFile &) = delete;
+
+  /// Opens it for the child, inheritable, and makes it this process's standard
+  /// output and error, which the child takes; 2 after the message on failure.
+  std::optional<int> open() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_.reset(CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                              OPEN_ALWAYS, 0, nullptr));
+    if (!is_open(handle_)) {
+      std::fputs("unable to open output file\n", stderr);
+      return 2;
+    }
+    created_ = GetLastError() != ERROR_ALREADY_EXISTS;
+    // This process's own messages still go through the C runtime's original ones.
+    SetStdHandle(STD_OUTPUT_HANDLE, handle_.get());
+    SetStdHandle(STD_ERROR_HANDLE, handle_.get());
+    return std::nullopt;
+  }
+
+  /// The child exists: the file is cut to nothing and left to it.
+  void childCreated() {
+    SetFilePointer(handle_.get(), 0, nullptr, FILE_BEGIN);
+    SetEndOfFile(handle_.get());
+    handle_.reset();
+  }
+
+  /// The child could not start: an earlier file keeps its content, a new one goes.
+  int childFailed() {
+    handle_.reset();
+    if (created_)
+      DeleteFileA(name_.c_str());
     std::fputs("unable to run Vekterm.exe\n", stderr);
     return 3;
   }
-  CloseHandle(process.hThread);
-  int status = pwait(process.hProcess);
-  CloseHandle(process.hProcess);
-  return status;
+
+ private:
+  std::string name_;
+  UniqueHandle handle_;
+  bool created_ = false;
+};
+
+/// True when both names lead to one file, however they are spelled.
+bool sameFile(const std::string &a, const std::string &b) {
+  std::optional<FileIdentity> first = file_identity(a.c_str());
+  return first && first == file_identity(b.c_str());
 }
 
-int runRequest(const BatchRequest &request, char *home) {
-  CommandLine cmd;
-  bool fits = cmd.start("\"" + std::string(home) + "/" + kArchDir + "/Vekterm.exe\" -f \"" +
-                        request.infile + "\" --restore --save");
-  freeVEKHOME(home);
-  if (!fits || cmd.text().size() + request.extra.size() > kBatchLineLimit)
+int runRequest(const BatchRequest &request, OwnedHome home) {
+  // No file name can hold one, and between the quotes of the line it would end
+  // the name and let the rest pass as options of the engine.
+  if (request.infile.find('"') != std::string::npos) {
+    home.reset();
+    std::fputs("the input file name holds a double quote, which no file name can\n", stderr);
+    return 1;
+  }
+  Child vekterm;
+  vekterm.program = std::string(home.get()) + "/" + kArchDir + "/Vekterm.exe";
+  vekterm.fixed = " -f \"" + request.infile + "\" --restore --save" + request.extra;
+  vekterm.bound = LineBound::Batch;
+  vekterm.interpreterForm = false;
+  home.reset();
+  std::optional<ChildLine> line = render_child(vekterm);
+  if (!line)
     return report_line_too_long();
-  cmd.append(request.extra);
-  if (request.timing)
-    putenv(const_cast<char *>("VEK_BATCH=1234"));
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE out = CreateFileA(request.outfile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                           CREATE_ALWAYS, 0, nullptr);
-  if (out == INVALID_HANDLE_VALUE) {
-    std::fputs("unable to open output file\n", stderr);
+  if (sameFile(request.infile, request.outfile)) {
+    std::fprintf(stderr, "the output file %s is the input file itself: nothing was run\n",
+                 request.outfile.c_str());
     return 2;
   }
-  return startWithOutput(cmd.text(), out, &inherit);
+  if (request.timing)
+    putenv(const_cast<char *>("VEK_BATCH=1234"));
+  OutputFile output(request.outfile);
+  StartOptions options;
+  options.showDefault = true;
+  options.before = [&] { return output.open(); };
+  options.created = [&] { output.childCreated(); };
+  options.failed = [&] { return output.childFailed(); };
+  return run_child(vekterm, *line, options);
 }
 
 }  // namespace
 
-int run_batch(int cmdarg, int argc, char **argv, const char *name, char *home) {
+int run_batch(int cmdarg, int argc, char **argv, const char *name, OwnedHome home) {
   try {
     BatchRequest request = parse_batch(cmdarg, argc, argv, std::getenv("VEK_BATCH_OPTIONS"));
     switch (request.action) {
@@ -105,9 +151,8 @@ int run_batch(int cmdarg, int argc, char **argv, const char *name, char *home) {
         std::fputs(request.message, stderr);
         break;
       case BatchRequest::Action::Run:
-        return runRequest(request, home);
+        return runRequest(request, std::move(home));
     }
-    freeVEKHOME(home);
     return request.status;
   } catch (const std::bad_alloc &) {
     Vek_Suicide(const_cast<char *>("Allocation error"));

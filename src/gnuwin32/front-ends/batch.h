@@ -3,10 +3,14 @@
 #ifndef VEK_FRONT_ENDS_BATCH_H
 #define VEK_FRONT_ENDS_BATCH_H
 
+#include "owned_home.h"
+
 /// Runs batch mode for argv[cmdarg] = "BATCH" and returns the child's exit code
 /// or the failure's status (2 for an output file that cannot be opened, 3 when
-/// Vekterm.exe cannot be started). Takes over home and releases it. The
-/// dispatcher's own messages keep going to its original standard error.
-int run_batch(int cmdarg, int argc, char **argv, const char *name, char *home);
+/// Vekterm.exe cannot be started, 1 for an input name holding a double quote,
+/// 2 for an output file that is the input file). Takes over home and releases
+/// it before the start. The dispatcher's own messages keep going to its
+/// original standard error.
+int run_batch(int cmdarg, int argc, char **argv, const char *name, OwnedHome home);
 
 #endif

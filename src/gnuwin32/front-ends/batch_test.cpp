@@ -159,16 +159,21 @@ TEST(Batch, FailuresAndTheirStatuses) {
   EXPECT_TRUE(tree.records().empty());
 }
 
-// The dispatcher's own message goes to its original standard error, not into
-// the output file, which exists, empty.
+// The dispatcher's own message goes to its original standard error. An output
+// file made for the run is not left behind; an earlier one keeps its content.
 TEST(Batch, VektermThatCannotStart) {
   CommandTree tree;
   remove_tree(tree.program(L"Vekterm.exe"));
   RunResult r = batch(tree, {"s.Vek"});
   EXPECT_EQ(r.status, 3u);
   EXPECT_EQ(r.err, "unable to run Vekterm.exe\n");
-  ASSERT_TRUE(file_exists(tree.root + L"\\s.Vekout"));
-  EXPECT_EQ(read_file(tree.root + L"\\s.Vekout"), "");
+  EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout"));
+
+  write_file(tree.root + L"\\s.Vekout", "the last run's output\n");
+  RunResult again = batch(tree, {"s.Vek"});
+  EXPECT_EQ(again.status, 3u);
+  EXPECT_EQ(again.err, "unable to run Vekterm.exe\n");
+  EXPECT_EQ(read_file(tree.root + L"\\s.Vekout"), "the last run's output\n");
 }
 
 std::string help(const std::string &name) {

@@ -1,5 +1,5 @@
 // The command path: the command environment, then batch mode or a command of
-// the command table run through the run helper.
+// the command table started through the runner.
 #include "commands.h"
 
 #include <cstdio>
@@ -7,50 +7,49 @@
 #include <string_view>
 
 #include "batch.h"
+#include "child.h"
 #include "cmdenv.h"
-#include "cmdline.h"
 #include "cmdtable.h"
+#include "command_child.h"
 #include "runcmd.h"
-#include "vekhome.h"
 
 namespace {
 
-/// Without arguments no closing quote ends the line, and the interpreter then
-/// takes the last quote of the command itself for the closing one: the quoted
-/// program path of ""H/bin/x64/Vekterm.exe" -e ... would run on to the end of
-/// the line and name no program. So a start that holds quotes of its own still
-/// gets the closing quote; one without ("make, "sh tool.sh) needs none.
-bool needsClosingQuote(std::string_view start) {
-  return start.size() > 1 && start.find('"', 1) != std::string_view::npos;
+/// The word is neither in the table nor a program: said here rather than by
+/// the interpreter, which would look in places the search leaves out.
+int reportUnknownWord(const char *word, const char *name) {
+  std::fprintf(stderr, "%s: '%s' is neither a command nor a program found on PATH\n", name,
+               word);
+  if (std::string_view other = command_differing_in_case(word); !other.empty())
+    std::fprintf(stderr, "The command '%.*s' differs from it only in case.\n",
+                 static_cast<int>(other.size()), other.data());
+  std::fprintf(stderr, "Run '%s --help' for the list of commands.\n", name);
+  return kRunNotStarted;
 }
 
-int runTableCommand(int cmdarg, int argc, char **argv, const char *name, char *home) {
+int runTableCommand(int cmdarg, int argc, char **argv, const char *name, OwnedHome home) {
   const char *word = argv[cmdarg];
   bool hasArguments = argc > cmdarg + 1;
   if (std::strcmp(word, "texify") == 0 && !hasArguments) {
-    freeVEKHOME(home);
+    home.reset();
     std::fprintf(stderr, "\nUsage: %s texify [options] filename\n", name);
     return 1;
   }
-  CommandStart start = command_start(word, home);
-  freeVEKHOME(home);
-  CommandLine cmd;
-  if (!cmd.start(start.text) || !cmd.append_arguments(start.separator, cmdarg + 1, argc, argv))
-    return report_line_too_long();
-  if (!hasArguments && needsClosingQuote(start.text))
-    cmd.append("\"");
-  return run_command_line(cmd.text(), start.kind);
+  Child child = command_child(word, home.get(), argument_list(cmdarg + 1, argc, argv));
+  home.reset();
+  StartOptions options;
+  if (child.search == ProgramSearch::CommandWord)
+    options.notFound = [word, name] { return reportUnknownWord(word, name); };
+  return start_child(child, options);
 }
 
 }  // namespace
 
-int run_command(int cmdarg, int argc, char **argv, const char *name, char *home) {
-  set_home_environment(home);
+int run_command(int cmdarg, int argc, char **argv, const char *name, OwnedHome home) {
+  set_home_environment(home.get());
   if (std::strcmp(argv[cmdarg], "BATCH") == 0)
-    return run_batch(cmdarg, argc, argv, name, home);
-  if (int status = set_command_environment(home)) {
-    freeVEKHOME(home);
+    return run_batch(cmdarg, argc, argv, name, std::move(home));
+  if (int status = set_command_environment(home.get()))
     return status;
-  }
-  return runTableCommand(cmdarg, argc, argv, name, home);
+  return runTableCommand(cmdarg, argc, argv, name, std::move(home));
 }

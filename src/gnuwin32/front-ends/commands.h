@@ -2,10 +2,12 @@
 #ifndef VEK_FRONT_ENDS_COMMANDS_H
 #define VEK_FRONT_ENDS_COMMANDS_H
 
+#include "owned_home.h"
+
 /// Runs the command word argv[cmdarg] with the arguments after it and returns
 /// the dispatcher's result. home is the installation home from getVEKHOME(3);
-/// this call takes it over and releases it. name is the invocation name used
+/// it is released before any child starts. name is the invocation name used
 /// in messages ("Vek CMD" or "Vekcmd").
-int run_command(int cmdarg, int argc, char **argv, const char *name, char *home);
+int run_command(int cmdarg, int argc, char **argv, const char *name, OwnedHome home);
 
 #endif

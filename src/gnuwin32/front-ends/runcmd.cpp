@@ -2,11 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <string_view>
+#include <string>
 #include <vector>
 
+#include "child_trace.h"
+#include "cmdline.h"
 #include "cmdline_split.h"
+#include "job_object.h"
+#include "search_order.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -35,79 +39,152 @@ bool isFile(const std::string &path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::optional<std::string> environmentValue(const char *name) {
+std::string environmentValue(const char *name) {
   const char *value = std::getenv(name);
-  if (!value)
-    return std::nullopt;
-  return std::string(value);
+  return value ? value : "";
 }
 
-std::vector<std::string> splitList(std::string_view list) {
-  std::vector<std::string> items;
-  while (!list.empty()) {
-    auto end = list.find(';');
-    std::string item(list.substr(0, end));
-    std::erase(item, '"');
-    if (!item.empty())
-      items.push_back(item);
-    if (end == std::string_view::npos)
-      break;
-    list.remove_prefix(end + 1);
+std::wstring widen(const std::string &text) {
+  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  std::wstring wide(n > 0 ? n : 1, L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
+  wide.resize(n > 0 ? n - 1 : 0);
+  return wide;
+}
+
+/// Whether the current directory belongs in the search for name: the system
+/// says no when NoDefaultCurrentDirectoryInExePath is set.
+bool currentDirectoryBelongs(const std::string &name) {
+  return NeedCurrentDirectoryForExePathW(widen(name).c_str());
+}
+
+std::string fullPath(const std::string &path) {
+  DWORD n = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0)
+    return path;
+  std::string full(n, '\0');
+  n = GetFullPathNameA(path.c_str(), n, full.data(), nullptr);
+  full.resize(n);
+  return full;
+}
+
+enum class Route { Direct, Interpreter, NotFound };
+
+struct Resolution {
+  Route route = Route::NotFound;
+  std::string program;  ///< the file for a direct start, or what was looked for
+  std::string found;
+  std::string interpreterLine;  ///< for Route::Interpreter
+};
+
+/// The line for the interpreter that runs the file found instead of the name
+/// written, so that the interpreter does no search of its own.
+std::string interpreterLineFor(const std::string &file, const ChildLine &line) {
+  ProgramWord word = program_word(line.direct);
+  std::size_t used = word.name.size() + (word.quoted ? 2 : 0);
+  return "\"\"" + file + "\"" + line.direct.substr(std::min(used, line.direct.size())) + "\"";
+}
+
+Resolution resolve(const Child &child, const ChildLine &line) {
+  Resolution r;
+  if (child.search == ProgramSearch::Installed) {
+    r.route = Route::Direct;
+    r.program = withBackslashes(child.program);
+    r.found = "a program of the installation";
+    return r;
   }
-  return items;
+  std::string name = child.search == ProgramSearch::CommandWord ? program_word(line.direct).name
+                                                                : child.program;
+  r.program = name;
+  bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
+  if (child.search == ProgramSearch::CommandWord && !hasPlace && is_interpreter_builtin(name)) {
+    r.route = Route::Interpreter;
+    r.found = "a command built into the command interpreter";
+    r.interpreterLine = line.text;
+    return r;
+  }
+  bool userNamed = child.search == ProgramSearch::CommandWord;
+  bool cwdFirst = userNamed && currentDirectoryBelongs(name);
+  for (const auto &candidate : search_candidates(name, cwdFirst, userNamed, environmentValue("PATH"),
+                                                 environmentValue("PATHEXT"))) {
+    if (!isFile(candidate))
+      continue;
+    r.program = fullPath(candidate);
+    bool inCwd = candidate.starts_with(".\\");
+    r.found = hasPlace ? "named with its folder"
+              : inCwd  ? "found in the current directory"
+                       : "found on PATH";
+    if (is_directly_startable(r.program)) {
+      r.route = Route::Direct;
+    } else {
+      r.route = Route::Interpreter;
+      r.found += ", run by the command interpreter";
+      r.interpreterLine = interpreterLineFor(r.program, line);
+    }
+    return r;
+  }
+  r.found = cwdFirst ? "not found in the current directory or on PATH" : "not found on PATH";
+  return r;
 }
 
-bool hasExtension(std::string_view name) {
-  auto dot = name.rfind('.');
-  return dot != std::string_view::npos && name.find_first_of("\\/", dot) == std::string_view::npos;
+int reportNotFound(const std::string &program) {
+  std::fprintf(stderr, "unable to run \"%s\": not found on PATH\n", program.c_str());
+  return kRunNotStarted;
 }
 
-/// The file that the command interpreter would run for name: the current
-/// directory first, then each directory of PATH, each with the name as given
-/// (when it has an extension) and then with each extension of PATHEXT.
-std::optional<std::string> resolveAsInterpreter(const std::string &name) {
-  std::vector<std::string> extensions =
-      splitList(environmentValue("PATHEXT").value_or(".COM;.EXE;.BAT;.CMD"));
-  auto tryIn = [&](const std::string &dir) -> std::optional<std::string> {
-    std::string base = dir.empty() ? name : dir + "\\" + name;
-    if (hasExtension(name) && isFile(base))
-      return base;
-    for (const auto &ext : extensions)
-      if (isFile(base + ext))
-        return base + ext;
-    return std::nullopt;
-  };
-  if (name.find_first_of("\\/:") != std::string::npos)
-    return tryIn("");
-  if (auto found = tryIn("."))
-    return found;
-  for (const auto &dir : splitList(environmentValue("PATH").value_or("")))
-    if (auto found = tryIn(dir))
-      return found;
-  return std::nullopt;
-}
-
-/// Starts program with the command line and waits; nullopt if it cannot start.
-std::optional<int> startAndWait(const std::string &program, std::string line) {
+int startDirectly(const std::string &program, std::string line, const StartOptions &options) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
+  if (options.showDefault) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWDEFAULT;
+  }
+  if (options.output) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = startup.hStdError = options.output;
+  }
   PROCESS_INFORMATION process{};
   // What this process wrote so far must come before what the child writes.
   std::fflush(stdout);
   std::fflush(stderr);
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process))
-    return std::nullopt;
-  CloseHandle(process.hThread);
-  int status = pwait(process.hProcess);
-  CloseHandle(process.hProcess);
-  return status;
+  // Created suspended, so that it cannot start anything before it is in the job.
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &process)) {
+    DWORD error = GetLastError();
+    if (options.failed)
+      return options.failed();
+    std::fprintf(stderr, "unable to run \"%s\": %s\n", program.c_str(),
+                 systemMessage(error).c_str());
+    return kRunNotStarted;
+  }
+  UniqueHandle child(process.hProcess);
+  UniqueHandle thread(process.hThread);
+  if (!place_in_child_job(child.get()))
+    trace_line("the job could not be made or joined: the child runs without it");
+  if (options.created)
+    options.created();
+  ResumeThread(thread.get());
+  thread.reset();
+  return pwait(child.get());
 }
 
 int runThroughInterpreter(const std::string &line) {
   std::fflush(stdout);
   std::fflush(stderr);
   return std::system(line.c_str());
+}
+
+const char *howStarted(Route route) {
+  switch (route) {
+    case Route::Direct:
+      return "directly, in a job that ends it when this program ends";
+    case Route::Interpreter:
+      return "through the command interpreter (system)";
+    case Route::NotFound:
+      break;
+  }
+  return "not started: the program was not found";
 }
 
 }  // namespace
@@ -119,23 +196,27 @@ int pwait(HANDLE p) {
   return static_cast<int>(status);
 }
 
-int run_command_line(const std::string &line, ProgramKind kind) {
-  std::string inner = strip_outer_quotes(line);
-  ProgramWord word = program_word(inner);
-  if (kind == ProgramKind::Installed) {
-    std::string program = withBackslashes(word.name);
-    if (auto status = startAndWait(program, inner))
+int run_child(const Child &child, const ChildLine &line, const StartOptions &options) {
+  Resolution r = resolve(child, line);
+  if (trace_enabled())
+    trace_start({r.program, r.found,
+                 r.route == Route::Interpreter ? r.interpreterLine : line.direct,
+                 howStarted(r.route)});
+  if (dry_run())
+    return 0;
+  if (r.route == Route::NotFound)
+    return options.notFound ? options.notFound() : reportNotFound(r.program);
+  if (options.before)
+    if (std::optional<int> status = options.before())
       return *status;
-    std::fprintf(stderr, "unable to run \"%s\": %s\n", program.c_str(),
-                 systemMessage(GetLastError()).c_str());
-    return kRunNotStarted;
-  }
-  if (word.name.empty() || is_interpreter_builtin(word.name))
-    return runThroughInterpreter(line);
-  std::optional<std::string> program = resolveAsInterpreter(word.name);
-  if (!program || !is_directly_startable(*program))
-    return runThroughInterpreter(line);
-  if (auto status = startAndWait(*program, inner))
-    return *status;
-  return runThroughInterpreter(line);
+  if (r.route == Route::Interpreter)
+    return runThroughInterpreter(r.interpreterLine);
+  return startDirectly(r.program, line.direct, options);
+}
+
+int start_child(const Child &child, const StartOptions &options) {
+  std::optional<ChildLine> line = render_child(child);
+  if (!line)
+    return report_line_too_long();
+  return run_child(child, *line, options);
 }

@@ -5,14 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "child.h"
 #include "cmdline.h"
 #include "commands.h"
 #include "layout.h"
 #include "runcmd.h"
-#include "vekhome.h"
+#include "owned_home.h"
 
 namespace {
 
@@ -60,15 +62,18 @@ std::string programPath(const char *home, const char *program) {
 }
 
 /// "Vek -h": the terminal front-end's own help, then the command list.
-int frontEndHelp(char *home, const char *name) {
+int frontEndHelp(OwnedHome home, const char *name) {
   // The outer pair of quotes, as on every other line: the interpreter's rule
   // would otherwise take the program path's own quotes away.
-  CommandLine cmd;
-  bool fits = cmd.start("\"\"" + programPath(home, "Vekterm.exe") + "\" --help\"");
-  freeVEKHOME(home);
-  if (!fits)
+  Child help;
+  help.program = programPath(home.get(), "Vekterm.exe");
+  help.fixed = " --help";
+  help.closeWithoutArgs = true;
+  home.reset();
+  std::optional<ChildLine> line = render_child(help);
+  if (!line)
     return report_line_too_long();
-  run_command_line(cmd.text(), ProgramKind::Installed);
+  run_child(help, *line);
   std::fputs("\n\nOr: Vek CMD command args\n\n", stderr);
   vekcmdusage(const_cast<char *>(name));
   return 0;
@@ -76,24 +81,17 @@ int frontEndHelp(char *home, const char *name) {
 
 /// No command word: print the home for "VEKHOME", else run Vekterm with every
 /// argument passed on unchanged.
-int terminalHandOff(int argc, char **argv, char *home) {
+int terminalHandOff(int argc, char **argv, OwnedHome home) {
   if (argc > 1 && std::strcmp(argv[1], "VEKHOME") == 0) {
-    std::fputs(home, stdout);
-    freeVEKHOME(home);
+    std::fputs(home.get(), stdout);
     return 0;
   }
-  CommandLine cmd;
-  if (!cmd.start("\"\"" + programPath(home, "Vekterm.exe") + "\"")) {
-    freeVEKHOME(home);
-    return report_line_too_long();
-  }
+  Child vekterm;
+  vekterm.program = programPath(home.get(), "Vekterm.exe");
+  vekterm.args = argument_list(1, argc, argv);
+  home.reset();
   SetConsoleCtrlHandler(CtrlHandler, TRUE);
-  if (!cmd.append_arguments(" ", 1, argc, argv)) {
-    freeVEKHOME(home);
-    return report_line_too_long();
-  }
-  freeVEKHOME(home);
-  return run_command_line(cmd.text(), ProgramKind::Installed);
+  return start_child(vekterm);
 }
 
 bool isHelpWord(const char *word) {
@@ -114,24 +112,22 @@ BOOL WINAPI CtrlHandler(DWORD type) {
 }
 
 int vekcmdfn(int cmdarg, int argc, char **argv) {
-  char *home = getVEKHOME(3);
+  OwnedHome home = take_home(3);
   if (!home)
     Vek_Suicide(const_cast<char *>("Invalid VEK_HOME"));
   const char *name = invocationName(argv[0]);
   if (argc <= cmdarg) {
-    freeVEKHOME(home);
     printUsage(name);
     return 0;
   }
   if (cmdarg > 0 && argc == cmdarg + 1 && isHelpWord(argv[cmdarg])) {
     if (cmdarg > 1 || (cmdarg == 1 && std::strcmp(name, "Vekcmd") == 0)) {
-      freeVEKHOME(home);
       printUsage(name);
       return 0;
     }
-    return frontEndHelp(home, name);
+    return frontEndHelp(std::move(home), name);
   }
   if (cmdarg == 0)
-    return terminalHandOff(argc, argv, home);
-  return run_command(cmdarg, argc, argv, name, home);
+    return terminalHandOff(argc, argv, std::move(home));
+  return run_command(cmdarg, argc, argv, name, std::move(home));
 }

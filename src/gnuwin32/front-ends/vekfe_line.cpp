@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "quoted_arg.h"
 
 namespace {
 
@@ -83,25 +82,25 @@ bool names_script_runner(std::string_view program) {
                      [&](std::string_view suffix) { return endsWithIgnoringCase(program, suffix); });
 }
 
+FeChild fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg,
+                 int argc, char **argv) {
+  FeChild fe;
+  fe.child.program = fe_program_path(home, arch, script);
+  fe.child.args = argument_list(cmdarg, argc, argv);
+  fe.child.bound = LineBound::Fe;
+  fe.child.closeWithoutArgs = true;
+  fe.interactive = !script;
+  for (const auto &arg : fe.child.args)
+    if (arg == "CMD")
+      fe.interactive = false;
+  return fe;
+}
+
 std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
                                     int cmdarg, int argc, char **argv) {
-  FeLine line;
-  line.text = "\"\"" + fe_program_path(home, arch, script) + "\"";
-  line.interactive = !script;
-  for (int i = cmdarg; i < argc; i++) {
-    if (line.interactive && std::strcmp(argv[i], "CMD") == 0)
-      line.interactive = false;
-    std::size_t len = quoted_arg_len(argv[i]);
-    if (line.text.size() + len + 2 > kFeLineBuffer)
-      return std::nullopt;
-    std::size_t old = line.text.size() + 1;
-    line.text += ' ';
-    line.text.resize(old + len + 1, '\0');  // quoted_arg_cat appends at the first NUL
-    quoted_arg_cat(line.text.data() + old, argv[i]);
-    line.text.resize(old + len);
-  }
-  if (line.text.size() + 2 > kFeLineBuffer)
+  FeChild fe = fe_child(home, arch, script, cmdarg, argc, argv);
+  std::optional<ChildLine> rendered = render_child(fe.child);
+  if (!rendered)
     return std::nullopt;
-  line.text += '"';
-  return line;
+  return FeLine{std::move(rendered->text), fe.interactive};
 }

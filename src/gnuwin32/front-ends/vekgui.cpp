@@ -27,7 +27,7 @@ constexpr UINT kBoxStyle = MB_TASKMODAL | MB_ICONERROR;
 /// A message box with no owner. user32 is loaded only on these failure paths,
 /// so that a normal start imports no more than it needs.
 void reportInBox(const char *text) {
-  HMODULE user32 = LoadLibraryA("user32.dll");
+  HMODULE user32 = LoadLibraryExA("user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   auto box = user32 ? reinterpret_cast<decltype(&MessageBoxA)>(
                           reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxA")))
                     : nullptr;

@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 
 #include "appmain.h"
 #include "engine.h"
 #include "graphapp.h"
 #include "runcmd.h"
+#include "unique_handle.h"
 #include "vekversion.h"
 #include "winpty_restart.h"
 
@@ -38,7 +41,6 @@ static void restore_cp(void) {
 namespace {
 
 constexpr UINT kUtf8 = 65001;
-constexpr char kWinptyProbe[] = "winpty.exe --version >NUL 2>NUL";
 constexpr char kWindowTitle[] = "Vekterm";
 
 /// Both standard input and output reach a terminal emulator through pipes.
@@ -46,21 +48,34 @@ bool talksThroughTerminalPipes() {
   return Vek_is_redirection_tty(0) && !_isatty(0) && Vek_is_redirection_tty(1);
 }
 
+/// True when winpty is found on PATH and answers its version probe, with its
+/// output thrown away.
+bool winptyAnswers() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  UniqueHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr));
+  StartOptions options;
+  options.output = is_open(nul) ? nul.get() : nullptr;
+  options.notFound = [] { return 1; };
+  options.failed = [] { return 1; };
+  return start_child(winpty_probe_child(), options) == 0;
+}
+
 /// True, with the winpty run's status, when the program was run again under
 /// winpty; false when it goes on in this process.
 bool restartUnderWinpty(int argc, char **argv, int &status) {
   if (!talksThroughTerminalPipes() || !restart_is_interactive(argc, argv))
     return false;
-  // The probe carries no user argument: the interpreter may read it.
-  if (std::system(kWinptyProbe) != 0)
+  if (!winptyAnswers())
     return false;
-  char *line = winpty_restart_line(argc, argv);
-  if (!line) {
+  try {
+    Child restart = winpty_restart_child(argc, argv);
+    std::optional<ChildLine> line = render_child(restart);
+    status = run_child(restart, *line);
+  } catch (const std::bad_alloc &) {
     std::fputs("Error: cannot allocate memory", stderr);
     std::exit(1);
   }
-  status = run_command_line(line, ProgramKind::Named);
-  std::free(line);
   return true;
 }
 

@@ -236,6 +236,66 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
   }
 }
 
+// A winpty.exe in the work folder, as a downloaded folder may hold one, is
+// never the one that runs: the probe and the restart look on PATH only.
+TEST(VektermRestart, AWinptyInTheWorkFolderIsNeverRun) {
+  std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
+  {
+    Traced t;
+    std::wstring planted = t.dir + L"\\planted.txt";
+    copy_file(recorder_exe(), t.dir + L"\\winpty.exe");
+    t.set(L"VEK_RECORD", planted);
+    t.set(L"PATH", L"C:\\windows\\system32;C:\\windows");
+    RunResult r = run_with_terminal_pipes(vekterm, {}, t.options, {}, "quit 6\n");
+    EXPECT_EQ(r.status, 6u) << r.err;
+    EXPECT_TRUE(read_records(planted).empty());
+    EXPECT_TRUE(has_call(t.calls(), "Vekf_mainloop"));
+  }
+  {
+    Traced t;
+    RecordingWinpty winpty(t);
+    copy_file(recorder_exe(), t.dir + L"\\winpty.exe");
+    RunResult r = run_with_terminal_pipes(vekterm, {}, t.options, {}, "quit 0\n");
+    EXPECT_EQ(r.status, 0u) << r.err;
+    auto records = winpty.records();
+    ASSERT_EQ(records.size(), 2u);
+    for (const auto &rec : records)
+      EXPECT_EQ(widen(rec.module), winpty.dir + L"\\winpty.exe");
+  }
+}
+
+std::vector<std::string> tracedLines(const std::string &err) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; (at = err.find(": line ", at)) != std::string::npos;) {
+    at += 7;
+    lines.push_back(err.substr(at, err.find('\n', at) - at));
+  }
+  return lines;
+}
+
+// The trace shows the probe's and the restart's lines as winpty receives
+// them; dry, neither starts and the engine is not started either.
+TEST(VektermRestart, TraceAndDryRun) {
+  std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
+  Traced t;
+  RecordingWinpty winpty(t);
+  t.set(L"VEK_FE_DEBUG", L"1");
+  RunResult r = run_with_terminal_pipes(vekterm, {"--vanilla", "a b"}, t.options, {});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  auto records = winpty.records();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(tracedLines(r.err), (Names{records[0].cmdline, records[1].cmdline})) << r.err;
+
+  Traced d;
+  RecordingWinpty dryWinpty(d);
+  d.set(L"VEK_FE_DRYRUN", L"1");
+  RunResult dry = run_with_terminal_pipes(vekterm, {"--vanilla", "a b"}, d.options, {});
+  EXPECT_EQ(dry.status, 0u);
+  EXPECT_TRUE(dryWinpty.records().empty());
+  EXPECT_EQ(tracedLines(dry.err), tracedLines(r.err));
+  EXPECT_FALSE(has_call(d.calls(), "getDLLVersion"));
+}
+
 TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
   for (TerminalPipes pipes : {TerminalPipes{true, false}, TerminalPipes{false, true}}) {
     Traced t;

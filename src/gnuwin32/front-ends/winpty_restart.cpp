@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string_view>
 
 #include "quoted_arg.h"
 
 namespace {
 
+constexpr char kWinpty[] = "winpty.exe";
 constexpr char kHead[] = "\"\"winpty.exe\"";  // the outer quote, then the program
 
 }  // namespace
@@ -28,6 +31,27 @@ bool restart_is_interactive(int argc, char **argv) {
   return interactive;
 }
 
+Child winpty_probe_child() {
+  Child probe;
+  probe.program = kWinpty;
+  probe.search = ProgramSearch::PathOnly;
+  probe.quoteProgram = false;
+  probe.fixed = " --version";
+  probe.bound = LineBound::Unbounded;
+  probe.interpreterForm = false;
+  return probe;
+}
+
+Child winpty_restart_child(int argc, char **argv) {
+  Child restart;
+  restart.program = kWinpty;
+  restart.search = ProgramSearch::PathOnly;
+  restart.args = argument_list(0, argc, argv);
+  restart.bound = LineBound::Unbounded;
+  restart.closeWithoutArgs = true;
+  return restart;
+}
+
 std::size_t winpty_restart_line_size(int argc, char **argv) {
   std::size_t size = std::strlen(kHead);
   for (int i = 0; i < argc; i++)
@@ -36,15 +60,13 @@ std::size_t winpty_restart_line_size(int argc, char **argv) {
 }
 
 char *winpty_restart_line(int argc, char **argv) {
-  std::size_t size = winpty_restart_line_size(argc, argv);
-  char *line = static_cast<char *>(std::malloc(size));
-  if (!line)
+  try {
+    std::optional<ChildLine> line = render_child(winpty_restart_child(argc, argv));
+    char *text = static_cast<char *>(std::malloc(line->text.size() + 1));
+    if (text)
+      std::memcpy(text, line->text.c_str(), line->text.size() + 1);
+    return text;
+  } catch (const std::bad_alloc &) {
     return nullptr;
-  std::strcpy(line, kHead);
-  for (int i = 0; i < argc; i++) {
-    std::strcat(line, " ");
-    quoted_arg_cat(line, argv[i]);
   }
-  std::strcat(line, "\"");
-  return line;
 }

@@ -5,10 +5,21 @@
 
 #include <cstddef>
 
+#include "child.h"
+
 /// Examines argv[0] to argv[argc - 1] in order, the last deciding argument
 /// winning: "--ess" makes the run interactive; "-f" and "-e" make it not, and
 /// their operand is skipped; "--file" (exactly) makes it not. Starts true.
 bool restart_is_interactive(int argc, char **argv);
+
+/// The probe that tells whether winpty is there and works: "winpty.exe
+/// --version", looked for on PATH only.
+Child winpty_probe_child();
+
+/// The restart: winpty.exe, looked for on PATH only, with argv[0] to
+/// argv[argc - 1], each quoted so that it reaches the restarted program
+/// unchanged, in the command interpreter's form.
+Child winpty_restart_child(int argc, char **argv);
 
 /// Number of bytes of the restart line for the arguments, terminator included.
 std::size_t winpty_restart_line_size(int argc, char **argv);

@@ -1,0 +1,62 @@
+// A child process as a value: the program, its fixed arguments, the arguments
+// passed on with their separator, and the bound its line is held to; and the
+// one renderer that turns it into the text of its command line.
+#ifndef VEK_FRONT_ENDS_CHILD_H
+#define VEK_FRONT_ENDS_CHILD_H
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// How the program of a child is found.
+enum class ProgramSearch {
+  Installed,    ///< a program of the installation, named by its full path
+  PathOnly,     ///< a tool the system itself names (winpty, sh, perl, texify): PATH only
+  CommandWord,  ///< a program the user named: the interpreter's order, current directory first
+                ///< when the system allows it
+};
+
+/// Which limit the finished line is checked against.
+enum class LineBound {
+  Dispatcher,  ///< each passed argument: the line up to it at most 9,900 characters
+  Fe,          ///< the whole line, closing quote included, at most 9,999 characters
+  Batch,       ///< the program and fixed text at most 9,999 characters
+  Unbounded,   ///< only memory limits it
+};
+
+/// Size of the command-line buffer, terminator included.
+inline constexpr std::size_t kLineBuffer = 10000;
+/// The dispatcher's limit for a line before each passed argument's end.
+inline constexpr std::size_t kDispatcherArgumentLimit = 9900;
+/// The limit of the architecture dispatcher's and batch mode's whole lines.
+inline constexpr std::size_t kWholeLineLimit = kLineBuffer - 1;
+
+struct Child {
+  std::string program;       ///< full path (Installed) or the name to search for
+  ProgramSearch search = ProgramSearch::Installed;
+  bool quoteProgram = true;  ///< the program is written between double quotes
+  std::string fixed;         ///< what follows the program, as written (blanks included)
+  std::string separator = " ";     ///< written before each passed argument
+  std::vector<std::string> args;   ///< passed on, each in quoted form
+  LineBound bound = LineBound::Dispatcher;
+  /// Written for the command interpreter: one more double quote in front and,
+  /// after passed arguments, one at the end, which the interpreter takes away.
+  bool interpreterForm = true;
+  /// The closing outer quote is written also when no argument is passed.
+  bool closeWithoutArgs = false;
+};
+
+struct ChildLine {
+  std::string text;    ///< the whole line, in the interpreter's form when the child asks for it
+  std::string direct;  ///< the line a program started directly receives
+};
+
+/// The child's line. Nullopt when the child's bound does not hold.
+std::optional<ChildLine> render_child(const Child &child);
+
+/// The arguments argv[first] to argv[argc - 1] as passed-on arguments.
+std::vector<std::string> argument_list(int first, int argc, char **argv);
+
+#endif

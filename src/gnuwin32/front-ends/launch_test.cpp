@@ -1,0 +1,362 @@
+// What the launchers do around each start, seen from outside in copies of an
+// installed tree: the job that ends a killed launcher's child, the search that
+// a planted file cannot enter, the unknown command word, the trace and the dry
+// run, and the command lines they refuse before anything starts.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_tree.h"
+#include "registry.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+/// True when the process has ended, or ends within ms.
+bool endsWithin(unsigned long pid, DWORD ms) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (!process)
+    return true;
+  bool ended = WaitForSingleObject(process, ms) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return ended;
+}
+
+void endProcess(unsigned long pid) {
+  if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+}
+
+/// Waits up to 20 s for n records.
+std::vector<Record> waitForRecords(const CommandTree &tree, std::size_t n) {
+  for (int i = 0; i < 400; i++, Sleep(50))
+    if (tree.records().size() >= n)
+      break;
+  return tree.records();
+}
+
+// Vek is killed (TerminateProcess, as a build tool's time-out does) while its
+// child, a recorder that waits, runs: the child goes with it.
+TEST(KilledLauncher, TakesItsChildWithIt) {
+  struct Case {
+    const char *what;
+    Args args;
+    bool vekfe = false;  ///< the architecture dispatcher is killed, its Vek a recorder
+  };
+  const Case cases[] = {
+      {"hand-off", {"--vanilla"}},
+      {"command", {"CMD", "make", "x"}},
+      {"batch mode", {"CMD", "BATCH", "s.Vek"}},
+      {"architecture dispatcher", {"--vanilla"}, true},
+  };
+  for (const auto &c : cases) {
+    CommandTree tree;
+    write_file(tree.root + L"\\s.Vek", "show hi\n");
+    RunOptions options = tree.options({{L"VEK_RECORD_WAIT_MS", L"8000"}});
+    options.cwd = tree.root;
+    options.timeout_ms = 2500;
+    std::wstring program = tree.program(L"Vek.exe");
+    if (c.vekfe) {
+      copy_file(recorder_exe(), program);
+      program = tree.home + L"\\bin\\Vek.exe";
+    }
+    RunResult r = run(program, c.args, options);
+    EXPECT_TRUE(r.timed_out) << c.what;
+    std::vector<Record> records = tree.records();
+    ASSERT_EQ(records.size(), 1u) << c.what << ": the child ran on after Vek was killed";
+    EXPECT_TRUE(endsWithin(records[0].pid, 1000)) << c.what;
+    endProcess(records[0].pid);
+  }
+}
+
+// Started inside a job of someone else's (a CI runner's), Vek still starts
+// its child, in a job of its own where the system allows one inside another,
+// else without, and passes its status on.
+TEST(KilledLauncher, InsideAnOuterJobTheRunGoesOn) {
+  CommandTree tree;
+  HANDLE outer = CreateJobObjectW(nullptr, nullptr);
+  ASSERT_TRUE(outer);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(outer, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  // The child takes this process's environment, changed for the run and put
+  // back after it.
+  RunOptions options = tree.options({{L"VEK_RECORD_STATUS", L"300"}});
+  std::vector<std::pair<std::wstring, std::optional<std::wstring>>> saved;
+  for (const auto &[name, value] : options.env) {
+    const wchar_t *old = _wgetenv(name.c_str());
+    saved.push_back({name, old ? std::optional<std::wstring>(old) : std::nullopt});
+    SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+  }
+  std::wstring line = L"\"" + tree.program(L"Vek.exe") + L"\" CMD make x";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(tree.program(L"Vek.exe").c_str(), line.data(), nullptr, nullptr,
+                             FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process));
+  EXPECT_TRUE(AssignProcessToJobObject(outer, process.hProcess));
+  ResumeThread(process.hThread);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 300u);
+  EXPECT_EQ(tree.only().argv.back(), "x");
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(outer);
+  for (const auto &[name, value] : saved)
+    SetEnvironmentVariableW(name.c_str(), value ? value->c_str() : nullptr);
+}
+
+// Only the direct child belongs to the job: what open starts through the
+// shell outlives Vek, which ends as soon as open has ended.
+TEST(KilledLauncher, WhatOpenStartsOutlivesVek) {
+  CommandTree tree;
+  copy_file(tree_home(Home::Plain) + L"\\bin\\x64\\open.exe", tree.program(L"open.exe"));
+  reg_set_string(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.vekjobtest", L"", L"VekTest.vekjobtest");
+  reg_set_string(HKEY_LOCAL_MACHINE, L"Software\\Classes\\VekTest.vekjobtest\\shell\\open\\command",
+                 L"", L"\"" + recorder_exe() + L"\" \"%1\"");
+  std::wstring file = tree.root + L"\\doc.vekjobtest";
+  write_file(file, "x");
+  RunResult r = tree.vek({"CMD", "open", narrow(file)}, {{L"VEK_RECORD_WAIT_MS", L"1500"}});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  std::vector<Record> records = waitForRecords(tree, 2);
+  ASSERT_EQ(records.size(), 2u) << "the handler was ended with Vek";
+  EXPECT_EQ(records[1].argv.back(), narrow(file));
+}
+
+// Recorders planted in the work folder, as a downloaded folder might hold them.
+TEST(PlantedPrograms, SystemNamedToolsComeFromPathOnly) {
+  CommandTree tree;
+  std::wstring work = tree.root + L"\\work";
+  for (const wchar_t *name : {L"sh.exe", L"perl.exe", L"texify.exe", L"make.exe"})
+    copy_file(recorder_exe(), work + L"\\" + name);
+  struct Case {
+    Args args;
+    const wchar_t *tool;
+  };
+  const Case cases[] = {
+      {{"CMD", "config"}, L"sh.exe"},
+      {{"CMD", "tool.sh"}, L"sh.exe"},
+      {{"CMD", "x.pl"}, L"perl.exe"},
+      {{"CMD", "texify", "doc.tex"}, L"texify.exe"},
+  };
+  for (bool noCurrentDirectory : {false, true}) {
+    EnvChanges env;
+    if (noCurrentDirectory)
+      env.push_back({L"NoDefaultCurrentDirectoryInExePath", L"1"});
+    RunOptions options = tree.options(env);
+    options.cwd = work;
+    for (const auto &c : cases) {
+      remove_tree(tree.record);
+      RunResult r = run(tree.program(L"Vek.exe"), c.args, options);
+      EXPECT_EQ(r.status, 0u) << c.args[1] << r.err;
+      EXPECT_EQ(tree.only().module, narrow(tree.tools + L"\\" + c.tool)) << c.args[1];
+    }
+    // A word the user names keeps the interpreter's order, current folder first,
+    // unless the system says it does not belong in the search.
+    remove_tree(tree.record);
+    RunResult make = run(tree.program(L"Vek.exe"), {"CMD", "make", "x"}, options);
+    EXPECT_EQ(make.status, 0u) << make.err;
+    EXPECT_EQ(tree.only().module,
+              narrow((noCurrentDirectory ? tree.tools : work) + L"\\make.exe"));
+  }
+}
+
+TEST(PlantedPrograms, AWordFoundOnlyInTheCurrentFolderIsNotRunWhenItDoesNotBelong) {
+  CommandTree tree;
+  std::wstring work = tree.root + L"\\work";
+  copy_file(recorder_exe(), work + L"\\planted.exe");
+  RunOptions options = tree.options({{L"NoDefaultCurrentDirectoryInExePath", L"1"}});
+  options.cwd = work;
+  RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "planted"}, options);
+  EXPECT_EQ(r.status, 9009u);
+  EXPECT_TRUE(tree.records().empty());
+}
+
+TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
+  CommandTree tree;
+  RunResult nothing = tree.vek({"CMD", "nosuchword", "x"});
+  EXPECT_EQ(nothing.status, 9009u);
+  EXPECT_EQ(nothing.err,
+            "Vek CMD: 'nosuchword' is neither a command nor a program found on PATH\n"
+            "Run 'Vek CMD --help' for the list of commands.\n");
+  RunResult cased = tree.vekcmd({"Check", "p"});
+  EXPECT_EQ(cased.status, 9009u);
+  EXPECT_EQ(cased.err,
+            "Vekcmd: 'Check' is neither a command nor a program found on PATH\n"
+            "The command 'check' differs from it only in case.\n"
+            "Run 'Vekcmd --help' for the list of commands.\n");
+  RunResult batch = tree.vek({"CMD", "batch", "s.Vek"});
+  EXPECT_EQ(batch.status, 9009u);
+  EXPECT_NE(batch.err.find("The command 'BATCH' differs"), std::string::npos) << batch.err;
+  EXPECT_TRUE(tree.records().empty());
+  // A tool that the system names and PATH does not hold.
+  RunResult tool = tree.vek({"CMD", "texify", "doc.tex"}, {{L"PATH", L"C:\\windows\\system32"}});
+  EXPECT_EQ(tool.status, 9009u);
+  EXPECT_EQ(tool.err, "unable to run \"texify.exe\": not found on PATH\n");
+  // A built-in of the interpreter is still the interpreter's.
+  RunResult builtin = tree.vek({"CMD", "ver"});
+  EXPECT_EQ(builtin.status, 0u);
+  EXPECT_EQ(builtin.err, "");
+}
+
+/// The command lines the trace shows, in order.
+std::vector<std::string> tracedLines(const std::string &err) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; (at = err.find(": line ", at)) != std::string::npos;) {
+    at += 7;
+    lines.push_back(err.substr(at, err.find('\n', at) - at));
+  }
+  return lines;
+}
+
+struct Route {
+  const char *what;
+  Args args;
+  bool vekfe = false;  ///< started as the architecture dispatcher at the top of bin
+};
+
+const Route kRoutes[] = {
+    {"hand-off", {"--vanilla", "my file.txt", "a\"b & echo x"}},
+    {"hand-off without arguments", {}},
+    {"nextArg template", {"CMD", "INSTALL", "p", "q r"}},
+    {"blank template", {"CMD", "REMOVE", "p"}},
+    {"template without arguments", {"CMD", "check"}},
+    {"opener", {"CMD", "open", "f.txt"}},
+    {"tool on PATH", {"CMD", "texify", "doc.tex"}},
+    {"script tool", {"CMD", "config"}},
+    {"command word", {"CMD", "make", "-j4"}},
+    {"batch mode", {"CMD", "BATCH", "--vanilla", "s.Vek"}},
+    {"architecture dispatcher", {"--vanilla", "x y"}, true},
+};
+
+// The line the trace shows is the line the child receives; dry, nothing starts.
+TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
+  for (const auto &route : kRoutes) {
+    CommandTree tree;
+    write_file(tree.root + L"\\s.Vek", "show hi\n");
+    std::wstring program = tree.program(L"Vek.exe");
+    if (route.vekfe) {
+      copy_file(recorder_exe(), tree.program(L"Vek.exe"));
+      program = tree.home + L"\\bin\\Vek.exe";
+    }
+    RunOptions debug = tree.options({{L"VEK_FE_DEBUG", L"1"}});
+    debug.cwd = tree.root;
+    RunResult traced = run(program, route.args, debug);
+    EXPECT_EQ(traced.status, 0u) << route.what << traced.err;
+    std::vector<std::string> lines = tracedLines(traced.err);
+    ASSERT_EQ(lines.size(), 1u) << route.what << traced.err;
+    EXPECT_EQ(lines[0], tree.only().cmdline) << route.what;
+    EXPECT_NE(traced.err.find(": home " + tree.h + ": "), std::string::npos) << traced.err;
+    EXPECT_NE(traced.err.find(": start directly, in a job"), std::string::npos) << traced.err;
+
+    remove_tree(tree.record);
+    remove_tree(tree.root + L"\\s.Vekout");
+    RunOptions dry = tree.options({{L"VEK_FE_DRYRUN", L""}});
+    dry.cwd = tree.root;
+    RunResult dryRun = run(program, route.args, dry);
+    EXPECT_EQ(dryRun.status, 0u) << route.what;
+    EXPECT_EQ(tracedLines(dryRun.err), lines) << route.what;
+    EXPECT_NE(dryRun.err.find("nothing started"), std::string::npos) << dryRun.err;
+    EXPECT_TRUE(tree.records().empty()) << route.what;
+    EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout")) << route.what;
+
+    // Unset, not a word of it.
+    RunOptions plain = tree.options();
+    plain.cwd = tree.root;
+    RunResult quiet = run(program, route.args, plain);
+    EXPECT_EQ(quiet.err, "") << route.what;
+  }
+}
+
+TEST(Trace, NamesTheInterpreterForWhatOnlyItCanRun) {
+  CommandTree tree;
+  RunResult r = tree.vek({"CMD", "tool", "x"}, {{L"VEK_FE_DRYRUN", L"1"}});
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_NE(r.err.find(": program " + narrow(tree.tools) + "\\tool.bat (found on PATH, run by "
+                                                             "the command interpreter)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(": line \"\"" + narrow(tree.tools) + "\\tool.bat\" \"x\"\"\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find(": start through the command interpreter"), std::string::npos) << r.err;
+}
+
+RunResult batch(const CommandTree &tree, const Args &args) {
+  Args all{"CMD", "BATCH"};
+  all.insert(all.end(), args.begin(), args.end());
+  RunOptions options = tree.options();
+  options.cwd = tree.root;
+  return run(tree.program(L"Vek.exe"), all, options);
+}
+
+// However the two names are spelled, one file is refused before anything is
+// opened for writing.
+TEST(BatchRefusals, OutputThatIsTheInput) {
+  CommandTree tree;
+  const std::string script = "show hi\nquit 0\n";
+  write_file(tree.root + L"\\s.Vek", script);
+  for (const char *out : {"s.Vek", "S.VEK", ".\\s.Vek"}) {
+    RunResult r = batch(tree, {"s.Vek", out});
+    EXPECT_EQ(r.status, 2u) << out;
+    EXPECT_EQ(r.err, "the output file " + std::string(out) +
+                         " is the input file itself: nothing was run\n");
+    EXPECT_EQ(read_file(tree.root + L"\\s.Vek"), script) << out;
+  }
+  RunResult dotted = batch(tree, {".\\S.VEK", "s.Vek"});
+  EXPECT_EQ(dotted.status, 2u);
+  EXPECT_EQ(read_file(tree.root + L"\\s.Vek"), script);
+  EXPECT_TRUE(tree.records().empty());
+}
+
+TEST(BatchRefusals, InputNameWithADoubleQuote) {
+  CommandTree tree;
+  RunResult r = batch(tree, {"s.Vek\" --vanilla \"x"});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "the input file name holds a double quote, which no file name can\n");
+  EXPECT_TRUE(tree.records().empty());
+}
+
+// What UTF-8 cannot carry is refused before anything starts; a valid pair passes.
+TEST(LoneSurrogate, RefusedByEachLauncher) {
+  CommandTree tree;
+  const std::wstring lone(1, wchar_t(0xD83D));
+  struct Case {
+    std::wstring program;
+    std::wstring tail;
+    int position;
+  };
+  const Case cases[] = {
+      {tree.program(L"Vek.exe"), L" a \"x" + lone + L"y\"", 2},
+      {tree.program(L"Vek.exe"), L" CMD make " + lone, 3},
+      {tree.program(L"Vekcmd.exe"), L" make " + lone, 2},
+      {tree.home + L"\\bin\\Vek.exe", L" " + lone, 1},
+      {tree.program(L"Vekscript.exe"), L" -e " + lone, 2},
+  };
+  for (const auto &c : cases) {
+    RunResult r = run_line(L"\"" + c.program + L"\"" + c.tail, tree.options(), c.program);
+    EXPECT_EQ(r.status, 1u) << narrow(c.program);
+    EXPECT_EQ(r.err, "argument " + std::to_string(c.position) +
+                         " holds a lone UTF-16 surrogate, which cannot be passed on unchanged: "
+                         "nothing was started\n");
+  }
+  EXPECT_TRUE(tree.records().empty());
+  const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
+  RunResult ok = run_line(L"\"" + tree.program(L"Vek.exe") + L"\" \"" + pair + L"\"", tree.options(),
+                          tree.program(L"Vek.exe"));
+  EXPECT_EQ(ok.status, 0u) << ok.err;
+  EXPECT_EQ(tree.only().argv.back(), "\xF0\x9F\x98\x80");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#include "wide_args_check.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "wide_args.h"
+
+void refuse_unpassable_arguments() {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const wchar_t *line = GetCommandLineW();
+  if (!line)
+    return;
+  std::optional<int> position =
+      lone_surrogate_argument(reinterpret_cast<const char16_t *>(line));
+  if (!position)
+    return;
+  std::fprintf(stderr,
+               "argument %d holds a lone UTF-16 surrogate, which cannot be passed on unchanged: "
+               "nothing was started\n",
+               *position);
+  std::exit(1);
+}
