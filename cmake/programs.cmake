@@ -3,11 +3,44 @@ set(VEK_ARCH_DIR bin/x64)
 
 # What the resource scripts of resources/ include.
 file(GLOB VEK_RESOURCE_PIECES ${PROJECT_SOURCE_DIR}/resources/*.manifest
-     ${PROJECT_SOURCE_DIR}/resources/*.rci ${PROJECT_SOURCE_DIR}/resources/*.ico)
+     ${PROJECT_SOURCE_DIR}/resources/*.ico)
+list(APPEND VEK_RESOURCE_PIECES ${VEK_GENERATED_DIR}/versioninfo.rci)
+
+# The binutils of the cross toolchain, which CMake finds beside the compiler.
+foreach(tool CMAKE_OBJCOPY CMAKE_STRIP)
+  if(NOT ${tool})
+    message(FATAL_ERROR "${tool} not found: install binutils-mingw-w64-x86-64")
+  endif()
+endforeach()
+
+# Every shipped program and library takes this in place of the runtime's
+# verbose terminate handler, which pulls the C++ demangler into each of them.
+add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
+
+# vek_ship(TARGET DESTINATION dir)
+# Makes a program or library of the installation small: its link drops every
+# section that nothing uses and takes the terminate handler above, and after
+# each link its debug information moves out of it into NAME.debug beside the
+# file (found by debuggers through the link the file keeps to it), installed
+# into dir only with the Debug component.
+function(vek_ship name)
+  cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
+  target_link_options(${name} PRIVATE -Wl,--gc-sections)
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
+  set(file $<TARGET_FILE:${name}>)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${file}.debug
+    COMMAND ${CMAKE_STRIP} --strip-all ${file}
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${file}.debug ${file}
+    VERBATIM)
+  install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
+  set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
+endfunction()
 
 # vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes] [DESTINATION dir])
 # A program of the installation: its resources (manifest, version block, icon;
-# see resources/), installed in bin/x64 unless DESTINATION says otherwise.
+# see resources/), installed in bin/x64 unless DESTINATION says otherwise,
+# stripped, its debug information beside it (vek_ship).
 function(vek_program name)
   cmake_parse_arguments(P "GUI" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
   add_executable(${name} ${P_SOURCES})
@@ -25,5 +58,6 @@ function(vek_program name)
   if(NOT P_DESTINATION)
     set(P_DESTINATION ${VEK_ARCH_DIR})
   endif()
+  vek_ship(${name} DESTINATION ${P_DESTINATION})
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
 endfunction()

@@ -25,9 +25,3 @@ add_test(NAME wine_display COMMAND ${CMAKE_BINARY_DIR}/wine-setup start-x)
 set_tests_properties(wine_display PROPERTIES FIXTURES_SETUP display FIXTURES_REQUIRED wine)
 add_test(NAME wine_display_stop COMMAND ${CMAKE_BINARY_DIR}/wine-setup stop-x)
 set_tests_properties(wine_display_stop PROPERTIES FIXTURES_CLEANUP display)
-
-# Where test programs and the installed trees live (seen by every folder).
-set(VEK_TEST_BIN ${CMAKE_BINARY_DIR}/tests)
-set(VEK_TREES ${CMAKE_BINARY_DIR}/trees)
-# Test programs run with UTF-8 as their code page, like the programs they test.
-set(VEK_TEST_RC ${PROJECT_SOURCE_DIR}/resources/Vekcmd.rc)

@@ -239,7 +239,7 @@ TEST(VersionBlock, StringTableEntriesInOrderWithTheirTerminators) {
         {L"FileVersion", fileVersionText()},
         {L"LegalCopyright", ""},  // any notice
         {L"Vek Version", fileVersionText()},
-        {L"Project info", ""},  // any address
+        {L"Project info", kVekReportAddress},  // the address batch help gives
     };
     ASSERT_EQ(table.children.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); i++) {

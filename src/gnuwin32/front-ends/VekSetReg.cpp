@@ -234,6 +234,7 @@ int main(int argc, char **argv) {
   bool unregister = hasArgument(argc, argv, "/U");
   bool personal = hasArgument(argc, argv, "/Personal");
   HKEY root = personal ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  std::string version = formatCut(kVersionSize, "%s.%s Pre-release", kVekMajor, kVekMinor);
+  std::string version =
+      formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor, kVekRegistryStage);
   return unregister ? unregisterInstallation(root, version) : registerInstallation(root, version);
 }

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kReportAddress[] = "https://bugs.vek-project.org";
+constexpr const char *kReportAddress = kVekReportAddress;
 
 void printHelp(const char *name) {
   std::fprintf(stderr, "%s%s%s%s%s%s%s%s%s%s%s%s%s%s%s\n", "Usage: ", name,

@@ -190,7 +190,7 @@ std::string help(const std::string &name) {
          "Further arguments starting with a '-' are considered as options as long\n"
          "as '--' was not encountered, and are passed on to the Vek process, which\n"
          "by default is started with '--restore --save'.\n\n"
-         "Report bugs at <https://bugs.vek-project.org>.\n";
+         "Report bugs at <https://vek-project.example/>.\n";
 }
 
 TEST(Batch, HelpAndVersion) {

@@ -1,0 +1,34 @@
+# The version of Vek and the texts that go with it: the one place they are
+# written. vekversion.h, the programs' version block, the registry label of
+# VekSetReg, the packages and the installer are generated from these.
+set(VEK_VERSION_MAJOR "4")
+set(VEK_VERSION_MINOR "6.0")
+set(VEK_VERSION_STATUS "Under development (unstable)")
+set(VEK_VERSION_YEAR "2026")
+set(VEK_VERSION_MONTH "02")
+set(VEK_VERSION_DAY "14")
+set(VEK_SOURCE_REVISION 89420)
+# The word after the version in the registry label ("4.6.0 Pre-release").
+set(VEK_REGISTRY_STAGE "Pre-release")
+set(VEK_PUBLISHER "The Vek Development Team")
+set(VEK_COPYRIGHT "Copyright (C) ${VEK_VERSION_YEAR} ${VEK_PUBLISHER}")
+# The project's one address: its web site, where bugs are reported too.
+set(VEK_PROJECT_URL "https://vek-project.example/")
+
+set(VEK_VERSION "${VEK_VERSION_MAJOR}.${VEK_VERSION_MINOR}")
+set(VEK_VERSION_TEXT
+    "${VEK_VERSION} ${VEK_VERSION_STATUS} (${VEK_VERSION_YEAR}-${VEK_VERSION_MONTH}-${VEK_VERSION_DAY})")
+set(VEK_REGISTRY_LABEL "${VEK_VERSION} ${VEK_REGISTRY_STAGE}")
+# The fixed file version of the version block: the minor version without its
+# point, and the revision cut to its 16-bit field.
+string(REPLACE "." "" VEK_VERSION_MINOR_DIGITS "${VEK_VERSION_MINOR}")
+math(EXPR VEK_REVISION_FIELD "${VEK_SOURCE_REVISION} % 65536")
+set(VEK_FILE_VERSION_FIELDS "${VEK_VERSION_MAJOR},${VEK_VERSION_MINOR_DIGITS},${VEK_REVISION_FIELD},0")
+
+# Writes the generated version sources into the build (VEK_GENERATED_DIR).
+function(vek_generate_version_sources)
+  configure_file(${PROJECT_SOURCE_DIR}/src/gnuwin32/front-ends/vekversion.h.in
+                 ${VEK_GENERATED_DIR}/vekversion.h @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/resources/versioninfo.rci.in
+                 ${VEK_GENERATED_DIR}/versioninfo.rci @ONLY)
+endfunction()

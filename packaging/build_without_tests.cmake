@@ -1,0 +1,35 @@
+cmake_minimum_required(VERSION 3.25)
+# A packager's build: configure with VEK_BUILD_TESTS=OFF, build, install, and
+# find the same installation tree as the test build's, with no test program
+# built.
+#   cmake -DSOURCE_DIR -DBUILD_DIR -DTOOLCHAIN -DEXPECTED_TREE -P build_without_tests.cmake
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " line "${ARGN}")
+    message(FATAL_ERROR "failed (${rc}): ${line}\n${out}")
+  endif()
+endfunction()
+
+function(tree_files dir result)
+  file(GLOB_RECURSE files RELATIVE "${dir}" "${dir}/*")
+  list(SORT files)
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${BUILD_DIR}")
+run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G Ninja
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -DCMAKE_BUILD_TYPE=Release -DVEK_BUILD_TESTS=OFF)
+run("${CMAKE_COMMAND}" --build "${BUILD_DIR}" --parallel 4)
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${BUILD_DIR}/install")
+
+tree_files("${BUILD_DIR}/install" installed)
+tree_files("${EXPECTED_TREE}" expected)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed without tests:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+file(GLOB_RECURSE test_programs "${BUILD_DIR}/*_test.exe" "${BUILD_DIR}/*/recorder.exe")
+if(test_programs)
+  message(FATAL_ERROR "test programs built: ${test_programs}")
+endif()
+message(STATUS "installed without tests: ${installed}")

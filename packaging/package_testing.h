@@ -1,0 +1,22 @@
+// Test support for the shipped packages: the release's file names, the files
+// of a tree, and the checks that a tree runs as an installed one does.
+#pragma once
+
+#include <map>
+#include <string>
+
+/// The release folder of the build, where the release target puts the ZIP
+/// and the installer.
+std::wstring release_dir();
+/// The packages' base name: Vek-<version>-win64.
+std::wstring package_name();
+
+/// Every file below root, by its path relative to root (backslashes), with
+/// its size.
+std::map<std::wstring, unsigned long long> tree_files(const std::wstring &root);
+
+/// Checks (as GoogleTest failures) that the programs of the tree at home run
+/// as in an installed tree: Vek.exe VEKHOME prints the home (its short form
+/// when it holds a blank), Vek.exe CMD and Vekcmd start an engine command, and
+/// Vekscript -e runs, through the dispatcher at the top of bin as well.
+void expect_runs_as_installed(const std::wstring &home);

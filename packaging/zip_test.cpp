@@ -1,0 +1,26 @@
+// The ZIP, unpacked below a folder with a blank and non-ASCII characters (the
+// zip_unpack fixture): the installation tree, nothing more, and it runs there.
+#include <gtest/gtest.h>
+
+#include "package_testing.h"
+#include "text.h"
+#include "trees.h"
+
+namespace {
+
+std::wstring unpackedHome() {
+  return build_root() + L"\\unpacked\\" + widen("Mein Vëk") + L"\\" + package_name();
+}
+
+TEST(Zip, HoldsTheInstallationTreeAndNothingElse) {
+  auto unpacked = tree_files(unpackedHome());
+  auto installed = tree_files(tree_home(Home::Plain));
+  ASSERT_FALSE(unpacked.empty()) << "nothing unpacked at " << narrow(unpackedHome());
+  EXPECT_EQ(unpacked, installed);
+  for (const auto &[path, size] : unpacked)
+    EXPECT_EQ(path.find(L".debug"), std::wstring::npos) << narrow(path) << " is the debug ZIP's";
+}
+
+TEST(Zip, RunsWhereItWasUnpacked) { expect_runs_as_installed(unpackedHome()); }
+
+}  // namespace
