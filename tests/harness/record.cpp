@@ -66,3 +66,12 @@ std::vector<Record> read_records(const std::wstring &path) {
   }
   return records;
 }
+
+std::vector<std::string> traced_lines(const std::string &err) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; (at = err.find(": line ", at)) != std::string::npos;) {
+    at += 7;
+    lines.push_back(err.substr(at, err.find('\n', at) - at));
+  }
+  return lines;
+}

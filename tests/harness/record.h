@@ -25,5 +25,9 @@ std::vector<Record> read_records(const std::wstring &path);
 /// stand-ins' trace does too.
 std::string escape_record_value(const std::string &text);
 
+/// The command lines that a launcher's trace (VEK_FE_DEBUG, VEK_FE_DRYRUN) shows
+/// on standard error, in order.
+std::vector<std::string> traced_lines(const std::string &err);
+
 /// The text that escape_record_value escaped.
 std::string unescape_record_value(std::string_view text);

@@ -8,12 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "ascii_case.h"
 #include "owned_home.h"
 #include "vekversion.h"
 
@@ -68,16 +68,9 @@ constexpr char kUsage[] =
 
 constexpr std::array<std::string_view, 3> kHelpWords = {"-h", "--help", "/?"};
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 bool hasArgument(int argc, char **argv, std::string_view option) {
   return std::any_of(argv + 1, argv + argc,
-                     [&](const char *arg) { return equalsIgnoringCase(arg, option); });
+                     [&](const char *arg) { return equals_ignoring_case(arg, option); });
 }
 
 bool isHelpWord(std::string_view arg) {
@@ -89,7 +82,7 @@ bool isHelpWord(std::string_view arg) {
 /// into the machine's registry.
 const char *unknownArgument(int argc, char **argv) {
   auto unknown = std::find_if(argv + 1, argv + argc, [](const char *arg) {
-    return !equalsIgnoringCase(arg, "/U") && !equalsIgnoringCase(arg, "/Personal");
+    return !equals_ignoring_case(arg, "/U") && !equals_ignoring_case(arg, "/Personal");
   });
   return unknown == argv + argc ? nullptr : *unknown;
 }

@@ -2,22 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "ascii_case.h"
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() &&
-         equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
-}
 
 constexpr std::array<std::string_view, 43> kBuiltins = {
     "assoc", "break",  "call",   "cd",     "chdir",  "cls",      "color", "copy",
@@ -58,9 +46,9 @@ ProgramWord program_word(std::string_view line) {
 
 bool is_interpreter_builtin(std::string_view name) {
   return std::any_of(kBuiltins.begin(), kBuiltins.end(),
-                     [name](std::string_view b) { return equalsIgnoringCase(name, b); });
+                     [name](std::string_view b) { return equals_ignoring_case(name, b); });
 }
 
 bool is_directly_startable(std::string_view file) {
-  return endsWithIgnoringCase(file, ".exe") || endsWithIgnoringCase(file, ".com");
+  return ends_with_ignoring_case(file, ".exe") || ends_with_ignoring_case(file, ".com");
 }

@@ -1,19 +1,11 @@
 #include "command_child.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "ascii_case.h"
 #include "cmdtable.h"
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 /// Splits the start of a command's line (its leading outer quote already
 /// taken off) into the program and what follows it.
@@ -62,10 +54,10 @@ Child command_child(std::string_view word, std::string_view home, std::vector<st
 std::string_view command_differing_in_case(std::string_view word) {
   if (find_command(word) || word == "BATCH")
     return {};
-  if (equalsIgnoringCase(word, "BATCH"))
+  if (equals_ignoring_case(word, "BATCH"))
     return "BATCH";
   for (const auto &row : kCommandTable)
-    if (equalsIgnoringCase(word, row.word))
+    if (equals_ignoring_case(word, row.word))
       return row.word;
   return {};
 }

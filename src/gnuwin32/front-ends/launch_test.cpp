@@ -210,16 +210,6 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
   EXPECT_EQ(builtin.err, "");
 }
 
-/// The command lines the trace shows, in order.
-std::vector<std::string> tracedLines(const std::string &err) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; (at = err.find(": line ", at)) != std::string::npos;) {
-    at += 7;
-    lines.push_back(err.substr(at, err.find('\n', at) - at));
-  }
-  return lines;
-}
-
 struct Route {
   const char *what;
   Args args;
@@ -254,7 +244,7 @@ TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
     debug.cwd = tree.root;
     RunResult traced = run(program, route.args, debug);
     EXPECT_EQ(traced.status, 0u) << route.what << traced.err;
-    std::vector<std::string> lines = tracedLines(traced.err);
+    std::vector<std::string> lines = traced_lines(traced.err);
     ASSERT_EQ(lines.size(), 1u) << route.what << traced.err;
     EXPECT_EQ(lines[0], tree.only().cmdline) << route.what;
     EXPECT_NE(traced.err.find(": home " + tree.h + ": "), std::string::npos) << traced.err;
@@ -266,7 +256,7 @@ TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
     dry.cwd = tree.root;
     RunResult dryRun = run(program, route.args, dry);
     EXPECT_EQ(dryRun.status, 0u) << route.what;
-    EXPECT_EQ(tracedLines(dryRun.err), lines) << route.what;
+    EXPECT_EQ(traced_lines(dryRun.err), lines) << route.what;
     EXPECT_NE(dryRun.err.find("nothing started"), std::string::npos) << dryRun.err;
     EXPECT_TRUE(tree.records().empty()) << route.what;
     EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout")) << route.what;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 #include <utility>
 
+#include "ascii_case.h"
 
 namespace {
 
@@ -23,15 +23,6 @@ std::string archText(std::string_view value) {
 }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-bool endsWithIgnoringCase(std::string_view s, std::string_view suffix) {
-  if (s.size() < suffix.size())
-    return false;
-  return std::equal(suffix.begin(), suffix.end(), s.end() - suffix.size(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  });
-}
 
 }  // namespace
 
@@ -79,7 +70,9 @@ std::string fe_program_path(std::string_view home, std::string_view arch, bool s
 
 bool names_script_runner(std::string_view program) {
   return std::any_of(kScriptSuffixes.begin(), kScriptSuffixes.end(),
-                     [&](std::string_view suffix) { return endsWithIgnoringCase(program, suffix); });
+                     [&](std::string_view suffix) {
+                       return ends_with_ignoring_case(program, suffix);
+                     });
 }
 
 FeChild fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg,

@@ -264,15 +264,6 @@ TEST(VektermRestart, AWinptyInTheWorkFolderIsNeverRun) {
   }
 }
 
-std::vector<std::string> tracedLines(const std::string &err) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; (at = err.find(": line ", at)) != std::string::npos;) {
-    at += 7;
-    lines.push_back(err.substr(at, err.find('\n', at) - at));
-  }
-  return lines;
-}
-
 // The trace shows the probe's and the restart's lines as winpty receives
 // them; dry, neither starts and the engine is not started either.
 TEST(VektermRestart, TraceAndDryRun) {
@@ -284,7 +275,7 @@ TEST(VektermRestart, TraceAndDryRun) {
   EXPECT_EQ(r.status, 0u) << r.err;
   auto records = winpty.records();
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(tracedLines(r.err), (Names{records[0].cmdline, records[1].cmdline})) << r.err;
+  EXPECT_EQ(traced_lines(r.err), (Names{records[0].cmdline, records[1].cmdline})) << r.err;
 
   Traced d;
   RecordingWinpty dryWinpty(d);
@@ -292,7 +283,7 @@ TEST(VektermRestart, TraceAndDryRun) {
   RunResult dry = run_with_terminal_pipes(vekterm, {"--vanilla", "a b"}, d.options, {});
   EXPECT_EQ(dry.status, 0u);
   EXPECT_TRUE(dryWinpty.records().empty());
-  EXPECT_EQ(tracedLines(dry.err), tracedLines(r.err));
+  EXPECT_EQ(traced_lines(dry.err), traced_lines(r.err));
   EXPECT_FALSE(has_call(d.calls(), "getDLLVersion"));
 }
 
