@@ -1,7 +1,6 @@
-// The line of Vekterm's restart under winpty: built in a heap block of exactly
-// the size computed for it, and every argument comes back exactly when the
-// line is split by the documented rules.
-#include <cstring>
+// The line of Vekterm's restart under winpty: every argument comes back
+// exactly when the line is split by the documented rules.
+#include <optional>
 
 #include "argv_rules.h"
 #include "fuzz_input.h"
@@ -9,12 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   ArgVector args(split_at_nul(data, size));
-  std::size_t expected = winpty_restart_line_size(args.argc(), args.argv());
-  char *line = winpty_restart_line(args.argc(), args.argv());
-  FUZZ_CHECK(line != nullptr);
-  std::string text = line;
-  std::free(line);
-  FUZZ_CHECK(text.size() + 1 == expected);
+  std::optional<ChildLine> line = render_child(winpty_restart_child(args.argc(), args.argv()));
+  FUZZ_CHECK(line.has_value());  // the restart has no bound of its own
+  const std::string &text = line->text;
   // The command interpreter drops the first and the last quote.
   FUZZ_CHECK(text.size() >= 2 && text.front() == '"' && text.back() == '"');
   std::vector<std::string> got = split_arguments(text.substr(1, text.size() - 2));

@@ -88,12 +88,3 @@ FeChild fe_child(std::string_view home, std::string_view arch, bool script, int 
       fe.interactive = false;
   return fe;
 }
-
-std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
-                                    int cmdarg, int argc, char **argv) {
-  FeChild fe = fe_child(home, arch, script, cmdarg, argc, argv);
-  std::optional<ChildLine> rendered = render_child(fe.child);
-  if (!rendered)
-    return std::nullopt;
-  return FeLine{std::move(rendered->text), fe.interactive};
-}

@@ -15,7 +15,7 @@
 inline constexpr std::size_t kFeArchSize = 10;
 /// Size of the command-line buffer, terminator included: the finished line
 /// holds at most kFeLineBuffer - 1 (9,999) characters.
-inline constexpr std::size_t kFeLineBuffer = 10000;
+inline constexpr std::size_t kFeLineBuffer = kLineBuffer;
 /// The architecture used unless "--arch" or VEK_ARCH says otherwise.
 inline constexpr char kFeDefaultArch[] = "x64";
 
@@ -61,17 +61,5 @@ struct FeChild {
 FeChild fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg,
                  int argc, char **argv);
 
-struct FeLine {
-  std::string text;          ///< in the command interpreter's form, outer quotes included
-  bool interactive = false;  ///< main program and no passed-on "CMD"
-};
-
-/// The line that starts the program of the architecture directory below home
-/// (Vekscript.exe when script, else Vek.exe) with argv[cmdarg] to
-/// argv[argc - 1], each quoted: a quote, the program path in quotes, a blank
-/// and a quoted argument for each, and a closing quote. Nullopt when the line
-/// would be longer than kFeLineBuffer - 1 characters.
-std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
-                                    int cmdarg, int argc, char **argv);
 
 #endif

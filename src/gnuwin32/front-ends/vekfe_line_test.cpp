@@ -21,6 +21,22 @@ struct Args {
   char **argv() { return pointers.data(); }
 };
 
+struct FeLine {
+  std::string text;
+  bool interactive = false;
+};
+
+/// The dispatcher's child rendered: its line in the command interpreter's
+/// form, and whether the target is interactive; nullopt past the bound.
+std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
+                                    int cmdarg, int argc, char **argv) {
+  FeChild fe = fe_child(home, arch, script, cmdarg, argc, argv);
+  std::optional<ChildLine> line = render_child(fe.child);
+  if (!line)
+    return std::nullopt;
+  return FeLine{line->text, fe.interactive};
+}
+
 TEST(FeOptions, FirstArgumentAndVekArch) {
   struct {
     Args args;

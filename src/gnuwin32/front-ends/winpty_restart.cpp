@@ -1,17 +1,10 @@
 #include "winpty_restart.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <optional>
 #include <string_view>
-
-#include "quoted_arg.h"
 
 namespace {
 
 constexpr char kWinpty[] = "winpty.exe";
-constexpr char kHead[] = "\"\"winpty.exe\"";  // the outer quote, then the program
 
 }  // namespace
 
@@ -50,23 +43,4 @@ Child winpty_restart_child(int argc, char **argv) {
   restart.bound = LineBound::Unbounded;
   restart.closeWithoutArgs = true;
   return restart;
-}
-
-std::size_t winpty_restart_line_size(int argc, char **argv) {
-  std::size_t size = std::strlen(kHead);
-  for (int i = 0; i < argc; i++)
-    size += 1 + quoted_arg_len(argv[i]);
-  return size + 2;  // the closing outer quote and the terminator
-}
-
-char *winpty_restart_line(int argc, char **argv) {
-  try {
-    std::optional<ChildLine> line = render_child(winpty_restart_child(argc, argv));
-    char *text = static_cast<char *>(std::malloc(line->text.size() + 1));
-    if (text)
-      std::memcpy(text, line->text.c_str(), line->text.size() + 1);
-    return text;
-  } catch (const std::bad_alloc &) {
-    return nullptr;
-  }
 }

@@ -21,13 +21,4 @@ Child winpty_probe_child();
 /// unchanged, in the command interpreter's form.
 Child winpty_restart_child(int argc, char **argv);
 
-/// Number of bytes of the restart line for the arguments, terminator included.
-std::size_t winpty_restart_line_size(int argc, char **argv);
-
-/// The line for the command interpreter's form (outer quotes included) that
-/// runs winpty.exe with argv[0] to argv[argc - 1], each quoted so that it
-/// reaches the restarted program unchanged. A heap string the caller frees
-/// with free(); null when it cannot be allocated.
-char *winpty_restart_line(int argc, char **argv);
-
 #endif

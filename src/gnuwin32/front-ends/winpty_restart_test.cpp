@@ -1,11 +1,9 @@
 // The winpty restart: which argument vectors ask for an interactive run, and
-// the restart line (its exact form, its size, and every argument surviving).
+// the restart line (its exact form, and every argument surviving).
 #include "winpty_restart.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,12 @@ struct Argv {
   int argc() const { return int(text.size()); }
   char **argv() { return ptrs.data(); }
 };
+
+/// The restart's line as it is handed to the command interpreter's rule.
+std::string restartLine(Argv &v) {
+  std::optional<ChildLine> line = render_child(winpty_restart_child(v.argc(), v.argv()));
+  return line ? line->text : "(refused)";
+}
 
 struct DecisionCase {
   std::vector<std::string> args;  // after the program path
@@ -64,7 +68,7 @@ TEST(WinptyDecision, ProgramPathIsExaminedToo) {
   EXPECT_FALSE(restart_is_interactive(v.argc(), v.argv()));
 }
 
-TEST(WinptyLine, FormAndSize) {
+TEST(WinptyLine, Form) {
   struct Case {
     std::vector<std::string> args;
     const char *line;
@@ -77,23 +81,17 @@ TEST(WinptyLine, FormAndSize) {
   };
   for (const auto &c : cases) {
     Argv v(c.args);
-    char *line = winpty_restart_line(v.argc(), v.argv());
-    ASSERT_NE(line, nullptr);
-    EXPECT_STREQ(line, c.line);
-    EXPECT_EQ(winpty_restart_line_size(v.argc(), v.argv()), std::strlen(line) + 1);
-    std::free(line);
+    EXPECT_EQ(restartLine(v), c.line);
   }
 }
 
 TEST(WinptyLine, InterpreterFormLeavesWinptyAndQuotedArguments) {
   Argv v({"C:\\Program Files\\Vek\\Vekterm.exe", "say \"hi\" & echo x", "%PATH%"});
-  char *line = winpty_restart_line(v.argc(), v.argv());
-  std::string inner = strip_outer_quotes(line);
+  std::string inner = strip_outer_quotes(restartLine(v));
   EXPECT_EQ(inner,
             "\"winpty.exe\" \"C:\\Program Files\\Vek\\Vekterm.exe\" \"say \\\"hi\\\" & echo x\" "
             "\"%PATH%\"");
   EXPECT_EQ(program_word(inner).name, "winpty.exe");
-  std::free(line);
 }
 
 }  // namespace
