@@ -180,6 +180,10 @@ TEST(PlantedPrograms, AWordFoundOnlyInTheCurrentFolderIsNotRunWhenItDoesNotBelon
   options.cwd = work;
   RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "planted"}, options);
   EXPECT_EQ(r.status, 9009u);
+  EXPECT_EQ(r.err,
+            "Vek CMD: 'planted' is neither a command nor a program found on PATH (the current "
+            "folder is left out)\n"
+            "Run 'Vek CMD --help' for the list of commands.\n");
   EXPECT_TRUE(tree.records().empty());
 }
 
@@ -188,12 +192,14 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
   RunResult nothing = tree.vek({"CMD", "nosuchword", "x"});
   EXPECT_EQ(nothing.status, 9009u);
   EXPECT_EQ(nothing.err,
-            "Vek CMD: 'nosuchword' is neither a command nor a program found on PATH\n"
+            "Vek CMD: 'nosuchword' is neither a command nor a program found in the current "
+            "folder or on PATH\n"
             "Run 'Vek CMD --help' for the list of commands.\n");
   RunResult cased = tree.vekcmd({"Check", "p"});
   EXPECT_EQ(cased.status, 9009u);
   EXPECT_EQ(cased.err,
-            "Vekcmd: 'Check' is neither a command nor a program found on PATH\n"
+            "Vekcmd: 'Check' is neither a command nor a program found in the current folder or "
+            "on PATH\n"
             "The command 'check' differs from it only in case.\n"
             "Run 'Vekcmd --help' for the list of commands.\n");
   RunResult batch = tree.vek({"CMD", "batch", "s.Vek"});
@@ -208,6 +214,34 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
   RunResult builtin = tree.vek({"CMD", "ver"});
   EXPECT_EQ(builtin.status, 0u);
   EXPECT_EQ(builtin.err, "");
+}
+
+// A mistyped command word: the nearest command words, then the list's pointer.
+TEST(UnknownWord, SuggestsTheNearestCommands) {
+  CommandTree tree;
+  struct Case {
+    Args args;
+    const char *suggestion;  ///< the line between the report and the pointer; "" for none
+  };
+  const Case cases[] = {
+      {{"CMD", "INSTAL", "p"}, "Did you mean 'INSTALL'?\n"},
+      {{"CMD", "isntall", "p"}, "Did you mean 'INSTALL'?\n"},
+      {{"CMD", "chek"}, "Did you mean 'check'?\n"},
+      {{"CMD", "bacth", "s.Vek"}, "Did you mean 'BATCH'?\n"},
+      {{"CMD", "Vekd2pxx", "a.Vekd"}, "Did you mean one of 'Vekd2txt', 'Vekd2pdf'?\n"},
+      {{"CMD", "VEKPROF", "p"}, "The command 'Vekprof' differs from it only in case.\n"},
+      {{"CMD", "maek"}, ""},
+  };
+  for (const auto &c : cases) {
+    RunResult r = tree.vek(c.args);
+    EXPECT_EQ(r.status, 9009u) << c.args[1];
+    EXPECT_EQ(r.err, "Vek CMD: '" + c.args[1] +
+                         "' is neither a command nor a program found in the current folder or "
+                         "on PATH\n" +
+                         c.suggestion + "Run 'Vek CMD --help' for the list of commands.\n")
+        << c.args[1];
+  }
+  EXPECT_TRUE(tree.records().empty());
 }
 
 struct Route {
