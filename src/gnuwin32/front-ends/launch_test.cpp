@@ -206,10 +206,33 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
   EXPECT_EQ(batch.status, 9009u);
   EXPECT_NE(batch.err.find("The command 'BATCH' differs"), std::string::npos) << batch.err;
   EXPECT_TRUE(tree.records().empty());
-  // A tool that the system names and PATH does not hold.
-  RunResult tool = tree.vek({"CMD", "texify", "doc.tex"}, {{L"PATH", L"C:\\windows\\system32"}});
-  EXPECT_EQ(tool.status, 9009u);
-  EXPECT_EQ(tool.err, "unable to run \"texify.exe\": not found on PATH\n");
+  // A tool that the system names and PATH does not hold: what it is and
+  // where it was looked for (a copy in the current folder does not count).
+  struct Tool {
+    Args args;
+    const char *program;
+    const wchar_t *file;  ///< planted in the current folder
+    const char *provided;
+  };
+  const Tool tools[] = {
+      {{"CMD", "config", "--help"}, "sh", L"sh.exe", "sh is a POSIX shell, such as the one of MSYS2"},
+      {{"CMD", "texify", "doc.tex"}, "texify.exe", L"texify.exe",
+       "texify is the LaTeX driver of a TeX distribution"},
+      {{"CMD", "x.pl"}, "perl", L"perl.exe", "perl is a Perl"},
+  };
+  for (const auto &t : tools) {
+    copy_file(recorder_exe(), tree.root + L"\\" + t.file);
+    RunOptions options = tree.options({{L"PATH", L"C:\\windows\\system32;."}});
+    options.cwd = tree.root;
+    RunResult tool = run(tree.program(L"Vek.exe"), t.args, options);
+    EXPECT_EQ(tool.status, 9009u) << t.program;
+    EXPECT_TRUE(tool.err.starts_with("unable to run \"" + std::string(t.program) +
+                                     "\": not found in the absolute folders of PATH (tools are "
+                                     "never taken from the current folder"))
+        << tool.err;
+    EXPECT_NE(tool.err.find(std::string("\n") + t.provided), std::string::npos) << tool.err;
+  }
+  EXPECT_TRUE(tree.records().empty());
   // A built-in of the interpreter is still the interpreter's.
   RunResult builtin = tree.vek({"CMD", "ver"});
   EXPECT_EQ(builtin.status, 0u);
