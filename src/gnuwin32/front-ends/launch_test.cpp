@@ -309,7 +309,7 @@ TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
 
     remove_tree(tree.record);
     remove_tree(tree.root + L"\\s.Vekout");
-    RunOptions dry = tree.options({{L"VEK_FE_DRYRUN", L""}});
+    RunOptions dry = tree.options({{L"VEK_FE_DRYRUN", L"1"}});
     dry.cwd = tree.root;
     RunResult dryRun = run(program, route.args, dry);
     EXPECT_EQ(dryRun.status, 0u) << route.what;
@@ -324,6 +324,24 @@ TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
     RunResult quiet = run(program, route.args, plain);
     EXPECT_EQ(quiet.err, "") << route.what;
   }
+}
+
+// A job that sets a switch to 0 (or false, no, off, empty) to turn it off
+// gets the run, and not a word of trace.
+TEST(Trace, ValuesThatMeanOff) {
+  CommandTree tree;
+  for (const wchar_t *variable : {L"VEK_FE_DRYRUN", L"VEK_FE_DEBUG"})
+    for (const wchar_t *value : {L"0", L"false", L"No", L"OFF", L"", L"0 "}) {
+      remove_tree(tree.record);
+      RunResult r = tree.vek({"CMD", "make", "x"}, {{variable, value}});
+      EXPECT_EQ(r.status, 0u) << narrow(variable) << "=" << narrow(value);
+      EXPECT_EQ(r.err, "") << narrow(variable) << "=" << narrow(value);
+      EXPECT_EQ(tree.records().size(), 1u) << narrow(variable) << "=" << narrow(value);
+    }
+  remove_tree(tree.record);
+  RunResult dry = tree.vek({"CMD", "make", "x"}, {{L"VEK_FE_DRYRUN", L"yes"}});
+  EXPECT_NE(dry.err.find("nothing started"), std::string::npos) << dry.err;
+  EXPECT_TRUE(tree.records().empty());
 }
 
 TEST(Trace, NamesTheInterpreterForWhatOnlyItCanRun) {
