@@ -2,13 +2,16 @@
 // crash; a row's template filled in every place and nothing else changed; any
 // other word after its fallback prefix, unchanged; and the command's child
 // renders as that start, each argument after its separator in quoted form,
-// and the closing quote. Input parts: the word, the home, then the arguments.
+// and the closing quote. The words suggested for it are command words within
+// the limit, never the word itself. Input parts: the word, the home, then the
+// arguments.
 #include <algorithm>
 #include <memory>
 
 #include "child.h"
 #include "cmdtable.h"
 #include "command_child.h"
+#include "command_suggest.h"
 #include "fuzz_input.h"
 #include "layout.h"
 #include "quoted_arg.h"
@@ -40,6 +43,18 @@ void checkChild(const std::string &word, const std::string &home, const CommandS
   FUZZ_CHECK(line->text == expected);
 }
 
+/// What is suggested for word: command words near enough, none the word itself.
+void checkSuggestion(const std::string &word) {
+  Suggestion near = nearest_commands(word);
+  for (std::string_view suggested : near.words) {
+    std::size_t distance = word_distance(word, suggested);
+    FUZZ_CHECK(suggested != word && distance <= suggestion_limit(word.size()));
+    FUZZ_CHECK(distance == word_distance(suggested, word));
+    FUZZ_CHECK(find_command(suggested) || suggested == "BATCH");
+    FUZZ_CHECK(near.caseOnly == (distance == 0));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -50,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   checkChild(word, home, start,
              std::vector<std::string>(parts.begin() + std::min<std::size_t>(2, parts.size()),
                                       parts.end()));
+  checkSuggestion(word);
 
   if (const CommandRow *row = find_command(word)) {
     FUZZ_CHECK(row->word == word);

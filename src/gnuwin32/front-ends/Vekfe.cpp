@@ -3,10 +3,13 @@
 // directory with its remaining arguments and ends with that program's status.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cmdline.h"
 #include "file_identity.h"
@@ -43,14 +46,42 @@ bool isMissing(const std::string &path) {
          error == ERROR_INVALID_NAME;
 }
 
+bool isFile(const std::string &path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+/// The folders of home's bin that hold the program (Vekscript.exe when
+/// script, else Vek.exe), sorted by name.
+std::vector<std::string> installedArchitectures(const std::string &home, bool script) {
+  std::vector<std::string> found;
+  WIN32_FIND_DATAA entry;
+  HANDLE first = FindFirstFileA((home + "\\bin\\*").c_str(), &entry);
+  if (first == INVALID_HANDLE_VALUE)
+    return found;
+  std::unique_ptr<void, decltype(&FindClose)> search(first, &FindClose);
+  do {
+    std::string name = entry.cFileName;
+    if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
+        isFile(fe_program_path(home, name, script)))
+      found.push_back(name);
+  } while (FindNextFileA(search.get(), &entry));
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 /// Ends the run when the architecture's folder or program is not there, naming
-/// what is missing; the status stays that of a program that cannot be started.
-void requireInstalled(const std::string &home, const std::string &arch, const std::string &target) {
+/// what is missing and what this home has; the status stays that of a program
+/// that cannot be started.
+void requireInstalled(const std::string &home, const std::string &arch, const std::string &target,
+                      bool script) {
   if (!isMissing(target))
     return;
   std::string folder = home + "\\bin\\" + arch;
-  std::fprintf(stderr, "architecture %s is not installed in this home: %s is missing\n",
-               arch.c_str(), isMissing(folder) ? folder.c_str() : target.c_str());
+  std::fputs(arch_not_installed_message(arch, isMissing(folder) ? folder : target,
+                                        installedArchitectures(home, script), script)
+                 .c_str(),
+             stderr);
   std::exit(kRunNotStarted);
 }
 
@@ -100,7 +131,7 @@ int main(int argc, char **argv) {
   if (!line)
     std::exit(report_line_too_long());
   std::string target = fe_program_path(homeText, options.arch, script);
-  requireInstalled(homeText, options.arch, target);
+  requireInstalled(homeText, options.arch, target, script);
   refuseToStartItself(target);
   if (fe.interactive)
     SetConsoleCtrlHandler(CtrlHandler, TRUE);

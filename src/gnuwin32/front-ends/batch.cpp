@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "batch_input.h"
 #include "batch_options.h"
 #include "child.h"
 #include "cmdline.h"
@@ -119,6 +120,8 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   std::optional<ChildLine> line = render_child(vekterm);
   if (!line)
     return report_line_too_long();
+  if (std::optional<int> refused = refuse_unreadable_input(request.infile, request.outfile))
+    return *refused;
   if (sameFile(request.infile, request.outfile)) {
     std::fprintf(stderr, "the output file %s is the input file itself: nothing was run\n",
                  request.outfile.c_str());

@@ -7,7 +7,8 @@
 
 /// Runs batch mode for argv[cmdarg] = "BATCH" and returns the child's exit code
 /// or the failure's status (2 for an output file that cannot be opened, 3 when
-/// Vekterm.exe cannot be started, 1 for an input name holding a double quote,
+/// Vekterm.exe cannot be started, 1 for an input name holding a double quote
+/// or an input file that cannot be read (said before the output is touched),
 /// 2 for an output file that is the input file). Takes over home and releases
 /// it before the start. The dispatcher's own messages keep going to its
 /// original standard error.

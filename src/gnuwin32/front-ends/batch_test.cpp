@@ -1,5 +1,7 @@
 // Batch mode as users run it. Vekterm is the recorder here, which can write to
 // both of its streams in turn, so that these tests hold for the real one too.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +76,7 @@ TEST(Batch, EndToEndWithTheEngine) {
 // Only VEK_HOME and the command environment file: the rest stays the parent's.
 TEST(Batch, ChildSeesOnlyTheHomeEnvironment) {
   CommandTree tree;
+  write_file(tree.root + L"\\s.Vek", "show hi\n");
   ASSERT_EQ(batch(tree, {"s.Vek"}, {{L"VEK_VERSION", L"1.0"}}).status, 0u);
   Record rec = tree.only();
   EXPECT_EQ(rec.env["VEK_HOME"]->find('\\'), std::string::npos);
@@ -106,6 +109,7 @@ TEST(Batch, OptionsAndOutputNames) {
   };
   for (const auto &c : cases) {
     remove_tree(tree.record);
+    write_file(tree.root + L"\\" + widen(c.infile), "show hi\n");
     std::wstring output = tree.root + L"\\" + c.output;
     remove_tree(output);
     RunResult r = batch(tree, c.args);
@@ -125,12 +129,14 @@ TEST(Batch, OptionsAndOutputNames) {
 
 TEST(Batch, OptionsFromTheEnvironmentComeFirst) {
   CommandTree tree;
+  write_file(tree.root + L"\\s.Vek", "show hi\n");
   ASSERT_EQ(batch(tree, {"--vanilla", "s.Vek"}, {{L"VEK_BATCH_OPTIONS", L"--a  --b"}}).status, 0u);
   EXPECT_EQ(tail(tree.only()), (Args{"-f", "s.Vek", "--restore", "--save", "--a", "--b", "--vanilla"}));
 }
 
 TEST(Batch, FailuresAndTheirStatuses) {
   CommandTree tree;
+  write_file(tree.root + L"\\s.Vek", "show hi\n");
   struct Case {
     const char *what;
     Args args;
@@ -163,6 +169,7 @@ TEST(Batch, FailuresAndTheirStatuses) {
 // file made for the run is not left behind; an earlier one keeps its content.
 TEST(Batch, VektermThatCannotStart) {
   CommandTree tree;
+  write_file(tree.root + L"\\s.Vek", "show hi\n");
   remove_tree(tree.program(L"Vekterm.exe"));
   RunResult r = batch(tree, {"s.Vek"});
   EXPECT_EQ(r.status, 3u);
@@ -174,6 +181,45 @@ TEST(Batch, VektermThatCannotStart) {
   EXPECT_EQ(again.status, 3u);
   EXPECT_EQ(again.err, "unable to run Vekterm.exe\n");
   EXPECT_EQ(read_file(tree.root + L"\\s.Vekout"), "the last run's output\n");
+}
+
+// An input that is missing, a folder or unreadable: said at the console,
+// status 1, nothing run, and the output file as it was (the engine would have
+// put its "cannot open file" there, over the last run's results).
+TEST(Batch, AnInputThatCannotBeReadIsRefusedBeforeTheOutputIsTouched) {
+  CommandTree tree;
+  const std::string earlier = "the last run's results\n";
+  make_dirs(tree.root + L"\\folder.Vek");
+  write_file(tree.root + L"\\locked.Vek", "show hi\n");
+  HANDLE locked = CreateFileW((tree.root + L"\\locked.Vek").c_str(), GENERIC_READ | GENERIC_WRITE,
+                              0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+  struct Case {
+    const char *infile;
+    const char *why;
+  };
+  const Case cases[] = {
+      {"nosuch.Vek", "not found"},
+      {"nodir\\x.Vek", "not found"},
+      {"folder.Vek", "is a folder, not a file"},
+      {"locked.Vek", "cannot be read (system error 32)"},
+  };
+  for (const auto &c : cases) {
+    write_file(tree.root + L"\\results.txt", earlier);
+    RunResult r = batch(tree, {c.infile, "results.txt"});
+    EXPECT_EQ(r.status, 1u) << c.infile;
+    EXPECT_EQ(r.err, "input file " + std::string(c.infile) + " " + c.why +
+                         ": nothing was run, results.txt was left as it was\n");
+    EXPECT_EQ(read_file(tree.root + L"\\results.txt"), earlier) << c.infile;
+  }
+  CloseHandle(locked);
+  // A derived output name is not made.
+  RunResult derived = batch(tree, {"--vanilla", "nosuch.Vek"});
+  EXPECT_EQ(derived.status, 1u);
+  EXPECT_EQ(derived.err, "input file nosuch.Vek not found: nothing was run, nosuch.Vekout was left "
+                         "as it was\n");
+  EXPECT_FALSE(file_exists(tree.root + L"\\nosuch.Vekout"));
+  EXPECT_TRUE(tree.records().empty());
 }
 
 std::string help(const std::string &name) {

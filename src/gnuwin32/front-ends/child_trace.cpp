@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "env_switch.h"
 #include "modulename.h"
 
 namespace {
@@ -30,12 +31,12 @@ std::string programName(const std::optional<std::string> &path) {
 }  // namespace
 
 bool trace_enabled() {
-  static bool enabled = std::getenv("VEK_FE_DEBUG") || std::getenv("VEK_FE_DRYRUN");
+  static bool enabled = switch_is_on(std::getenv("VEK_FE_DEBUG")) || dry_run();
   return enabled;
 }
 
 bool dry_run() {
-  static bool dry = std::getenv("VEK_FE_DRYRUN") != nullptr;
+  static bool dry = switch_is_on(std::getenv("VEK_FE_DRYRUN"));
   return dry;
 }
 

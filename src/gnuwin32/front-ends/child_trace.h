@@ -6,10 +6,11 @@
 #include <string>
 #include <string_view>
 
-/// True when VEK_FE_DEBUG or VEK_FE_DRYRUN is set (to anything).
+/// True when VEK_FE_DEBUG or VEK_FE_DRYRUN is on (set to a value other than
+/// those that mean off: empty, 0, false, no, off).
 bool trace_enabled();
 
-/// True when VEK_FE_DRYRUN is set: starts are written down, not made.
+/// True when VEK_FE_DRYRUN is on: starts are written down, not made.
 bool dry_run();
 
 /// Notes the installation home and how it was found (levels: how many names

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ascii_case.h"
 #include "cmdtable.h"
 
 namespace {
@@ -49,15 +48,4 @@ Child command_child(std::string_view word, std::string_view home, std::vector<st
   // quotes of its own still gets the closing quote; one without needs none.
   child.closeWithoutArgs = text.find('"') != std::string_view::npos;
   return child;
-}
-
-std::string_view command_differing_in_case(std::string_view word) {
-  if (find_command(word) || word == "BATCH")
-    return {};
-  if (equals_ignoring_case(word, "BATCH"))
-    return "BATCH";
-  for (const auto &row : kCommandTable)
-    if (equals_ignoring_case(word, row.word))
-      return row.word;
-  return {};
 }

@@ -15,8 +15,4 @@
 /// the user named.
 Child command_child(std::string_view word, std::string_view home, std::vector<std::string> args);
 
-/// The command word (of the table, or "BATCH") that equals word but for case,
-/// or empty when there is none or word is a command itself.
-std::string_view command_differing_in_case(std::string_view word);
-
 #endif

@@ -31,12 +31,4 @@ TEST(CommandChild, HowEachKindOfWordIsFound) {
   }
 }
 
-TEST(CommandChild, WordsThatDifferFromACommandOnlyInCase) {
-  EXPECT_EQ(command_differing_in_case("install"), "INSTALL");
-  EXPECT_EQ(command_differing_in_case("Check"), "check");
-  EXPECT_EQ(command_differing_in_case("batch"), "BATCH");
-  EXPECT_EQ(command_differing_in_case("INSTALL"), "");
-  EXPECT_EQ(command_differing_in_case("make"), "");
-}
-
 }  // namespace

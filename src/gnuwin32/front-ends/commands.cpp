@@ -2,6 +2,8 @@
 // the command table started through the runner.
 #include "commands.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -11,18 +13,43 @@
 #include "cmdenv.h"
 #include "cmdtable.h"
 #include "command_child.h"
+#include "command_suggest.h"
 #include "runcmd.h"
 
 namespace {
 
+/// Where a word that names no folder of its own was looked for.
+const char *placesSearched(const char *word) {
+  if (std::strpbrk(word, "\\/:"))
+    return "found where it points";
+  // The system leaves the current folder out when NoDefaultCurrentDirectoryInExePath is set.
+  return NeedCurrentDirectoryForExePathA(word) ? "found in the current folder or on PATH"
+                                               : "found on PATH (the current folder is left out)";
+}
+
+/// The command words the user may have meant, as one line; nothing when none is near enough.
+void suggestCommands(const char *word) {
+  Suggestion nearest = nearest_commands(word);
+  if (nearest.caseOnly) {
+    std::fprintf(stderr, "The command '%.*s' differs from it only in case.\n",
+                 static_cast<int>(nearest.words[0].size()), nearest.words[0].data());
+    return;
+  }
+  if (nearest.words.empty())
+    return;
+  std::fputs(nearest.words.size() == 1 ? "Did you mean " : "Did you mean one of ", stderr);
+  for (std::size_t i = 0; i < nearest.words.size(); ++i)
+    std::fprintf(stderr, "%s'%.*s'", i ? ", " : "", static_cast<int>(nearest.words[i].size()),
+                 nearest.words[i].data());
+  std::fputs("?\n", stderr);
+}
+
 /// The word is neither in the table nor a program: said here rather than by
 /// the interpreter, which would look in places the search leaves out.
 int reportUnknownWord(const char *word, const char *name) {
-  std::fprintf(stderr, "%s: '%s' is neither a command nor a program found on PATH\n", name,
-               word);
-  if (std::string_view other = command_differing_in_case(word); !other.empty())
-    std::fprintf(stderr, "The command '%.*s' differs from it only in case.\n",
-                 static_cast<int>(other.size()), other.data());
+  std::fprintf(stderr, "%s: '%s' is neither a command nor a program %s\n", name, word,
+               placesSearched(word));
+  suggestCommands(word);
   std::fprintf(stderr, "Run '%s --help' for the list of commands.\n", name);
   return kRunNotStarted;
 }

@@ -10,6 +10,8 @@ inline constexpr int kLineTooLong = 27;
 /// When a program cannot be started at all (the command interpreter's own
 /// status for a program it cannot find).
 inline constexpr int kRunNotStarted = 9009;
+/// Batch mode without an input file it can read.
+inline constexpr int kBatchNoInput = 1;
 /// For an architecture that the dispatcher refuses.
 inline constexpr int kFeBadArch = 1;
 

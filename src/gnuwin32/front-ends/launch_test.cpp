@@ -180,6 +180,10 @@ TEST(PlantedPrograms, AWordFoundOnlyInTheCurrentFolderIsNotRunWhenItDoesNotBelon
   options.cwd = work;
   RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "planted"}, options);
   EXPECT_EQ(r.status, 9009u);
+  EXPECT_EQ(r.err,
+            "Vek CMD: 'planted' is neither a command nor a program found on PATH (the current "
+            "folder is left out)\n"
+            "Run 'Vek CMD --help' for the list of commands.\n");
   EXPECT_TRUE(tree.records().empty());
 }
 
@@ -188,26 +192,79 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
   RunResult nothing = tree.vek({"CMD", "nosuchword", "x"});
   EXPECT_EQ(nothing.status, 9009u);
   EXPECT_EQ(nothing.err,
-            "Vek CMD: 'nosuchword' is neither a command nor a program found on PATH\n"
+            "Vek CMD: 'nosuchword' is neither a command nor a program found in the current "
+            "folder or on PATH\n"
             "Run 'Vek CMD --help' for the list of commands.\n");
   RunResult cased = tree.vekcmd({"Check", "p"});
   EXPECT_EQ(cased.status, 9009u);
   EXPECT_EQ(cased.err,
-            "Vekcmd: 'Check' is neither a command nor a program found on PATH\n"
+            "Vekcmd: 'Check' is neither a command nor a program found in the current folder or "
+            "on PATH\n"
             "The command 'check' differs from it only in case.\n"
             "Run 'Vekcmd --help' for the list of commands.\n");
   RunResult batch = tree.vek({"CMD", "batch", "s.Vek"});
   EXPECT_EQ(batch.status, 9009u);
   EXPECT_NE(batch.err.find("The command 'BATCH' differs"), std::string::npos) << batch.err;
   EXPECT_TRUE(tree.records().empty());
-  // A tool that the system names and PATH does not hold.
-  RunResult tool = tree.vek({"CMD", "texify", "doc.tex"}, {{L"PATH", L"C:\\windows\\system32"}});
-  EXPECT_EQ(tool.status, 9009u);
-  EXPECT_EQ(tool.err, "unable to run \"texify.exe\": not found on PATH\n");
+  // A tool that the system names and PATH does not hold: what it is and
+  // where it was looked for (a copy in the current folder does not count).
+  struct Tool {
+    Args args;
+    const char *program;
+    const wchar_t *file;  ///< planted in the current folder
+    const char *provided;
+  };
+  const Tool tools[] = {
+      {{"CMD", "config", "--help"}, "sh", L"sh.exe", "sh is a POSIX shell, such as the one of MSYS2"},
+      {{"CMD", "texify", "doc.tex"}, "texify.exe", L"texify.exe",
+       "texify is the LaTeX driver of a TeX distribution"},
+      {{"CMD", "x.pl"}, "perl", L"perl.exe", "perl is a Perl"},
+  };
+  for (const auto &t : tools) {
+    copy_file(recorder_exe(), tree.root + L"\\" + t.file);
+    RunOptions options = tree.options({{L"PATH", L"C:\\windows\\system32;."}});
+    options.cwd = tree.root;
+    RunResult tool = run(tree.program(L"Vek.exe"), t.args, options);
+    EXPECT_EQ(tool.status, 9009u) << t.program;
+    EXPECT_TRUE(tool.err.starts_with("unable to run \"" + std::string(t.program) +
+                                     "\": not found in the absolute folders of PATH (tools are "
+                                     "never taken from the current folder"))
+        << tool.err;
+    EXPECT_NE(tool.err.find(std::string("\n") + t.provided), std::string::npos) << tool.err;
+  }
+  EXPECT_TRUE(tree.records().empty());
   // A built-in of the interpreter is still the interpreter's.
   RunResult builtin = tree.vek({"CMD", "ver"});
   EXPECT_EQ(builtin.status, 0u);
   EXPECT_EQ(builtin.err, "");
+}
+
+// A mistyped command word: the nearest command words, then the list's pointer.
+TEST(UnknownWord, SuggestsTheNearestCommands) {
+  CommandTree tree;
+  struct Case {
+    Args args;
+    const char *suggestion;  ///< the line between the report and the pointer; "" for none
+  };
+  const Case cases[] = {
+      {{"CMD", "INSTAL", "p"}, "Did you mean 'INSTALL'?\n"},
+      {{"CMD", "isntall", "p"}, "Did you mean 'INSTALL'?\n"},
+      {{"CMD", "chek"}, "Did you mean 'check'?\n"},
+      {{"CMD", "bacth", "s.Vek"}, "Did you mean 'BATCH'?\n"},
+      {{"CMD", "Vekd2pxx", "a.Vekd"}, "Did you mean one of 'Vekd2txt', 'Vekd2pdf'?\n"},
+      {{"CMD", "VEKPROF", "p"}, "The command 'Vekprof' differs from it only in case.\n"},
+      {{"CMD", "maek"}, ""},
+  };
+  for (const auto &c : cases) {
+    RunResult r = tree.vek(c.args);
+    EXPECT_EQ(r.status, 9009u) << c.args[1];
+    EXPECT_EQ(r.err, "Vek CMD: '" + c.args[1] +
+                         "' is neither a command nor a program found in the current folder or "
+                         "on PATH\n" +
+                         c.suggestion + "Run 'Vek CMD --help' for the list of commands.\n")
+        << c.args[1];
+  }
+  EXPECT_TRUE(tree.records().empty());
 }
 
 struct Route {
@@ -252,7 +309,7 @@ TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
 
     remove_tree(tree.record);
     remove_tree(tree.root + L"\\s.Vekout");
-    RunOptions dry = tree.options({{L"VEK_FE_DRYRUN", L""}});
+    RunOptions dry = tree.options({{L"VEK_FE_DRYRUN", L"1"}});
     dry.cwd = tree.root;
     RunResult dryRun = run(program, route.args, dry);
     EXPECT_EQ(dryRun.status, 0u) << route.what;
@@ -267,6 +324,24 @@ TEST(Trace, ShowsTheLineThatRunsAndTheDryRunStartsNothing) {
     RunResult quiet = run(program, route.args, plain);
     EXPECT_EQ(quiet.err, "") << route.what;
   }
+}
+
+// A job that sets a switch to 0 (or false, no, off, empty) to turn it off
+// gets the run, and not a word of trace.
+TEST(Trace, ValuesThatMeanOff) {
+  CommandTree tree;
+  for (const wchar_t *variable : {L"VEK_FE_DRYRUN", L"VEK_FE_DEBUG"})
+    for (const wchar_t *value : {L"0", L"false", L"No", L"OFF", L"", L"0 "}) {
+      remove_tree(tree.record);
+      RunResult r = tree.vek({"CMD", "make", "x"}, {{variable, value}});
+      EXPECT_EQ(r.status, 0u) << narrow(variable) << "=" << narrow(value);
+      EXPECT_EQ(r.err, "") << narrow(variable) << "=" << narrow(value);
+      EXPECT_EQ(tree.records().size(), 1u) << narrow(variable) << "=" << narrow(value);
+    }
+  remove_tree(tree.record);
+  RunResult dry = tree.vek({"CMD", "make", "x"}, {{L"VEK_FE_DRYRUN", L"yes"}});
+  EXPECT_NE(dry.err.find("nothing started"), std::string::npos) << dry.err;
+  EXPECT_TRUE(tree.records().empty());
 }
 
 TEST(Trace, NamesTheInterpreterForWhatOnlyItCanRun) {

@@ -10,6 +10,7 @@
 #include "cmdline_split.h"
 #include "job_object.h"
 #include "search_order.h"
+#include "tool_provider.h"
 #include "unique_handle.h"
 
 namespace {
@@ -128,7 +129,7 @@ Resolution resolve(const Child &child, const ChildLine &line) {
 }
 
 int reportNotFound(const std::string &program) {
-  std::fprintf(stderr, "unable to run \"%s\": not found on PATH\n", program.c_str());
+  std::fputs(tool_not_found_message(program).c_str(), stderr);
   return kRunNotStarted;
 }
 

@@ -35,7 +35,7 @@ struct StartOptions {
 
 /// Starts child, whose line is line (as render_child gave it), waits for it and
 /// returns its exit code unchanged. Writes the trace before the start when
-/// VEK_FE_DEBUG or VEK_FE_DRYRUN is set; with VEK_FE_DRYRUN starts nothing and
+/// VEK_FE_DEBUG or VEK_FE_DRYRUN is on; with VEK_FE_DRYRUN starts nothing and
 /// returns 0.
 int run_child(const Child &child, const ChildLine &line, const StartOptions &options = {});
 

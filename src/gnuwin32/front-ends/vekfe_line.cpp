@@ -68,6 +68,23 @@ std::string fe_program_path(std::string_view home, std::string_view arch, bool s
   return path;
 }
 
+std::string arch_not_installed_message(std::string_view arch, std::string_view missing,
+                                       const std::vector<std::string> &installed, bool script) {
+  std::string message = "architecture " + std::string(arch) + " is not installed in this home: " +
+                        std::string(missing) + " is missing\n";
+  if (installed.empty()) {
+    message += "no architecture folder of this home's bin holds ";
+    message += script ? "Vekscript.exe" : "Vek.exe";
+    message += "\n";
+    return message;
+  }
+  message += "installed in this home:";
+  for (std::size_t i = 0; i < installed.size(); ++i)
+    message += (i ? ", " : " ") + installed[i];
+  message += "\n";
+  return message;
+}
+
 bool names_script_runner(std::string_view program) {
   return std::any_of(kScriptSuffixes.begin(), kScriptSuffixes.end(),
                      [&](std::string_view suffix) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "child.h"
 #include "exit_status.h"
@@ -44,6 +45,13 @@ FeOptions parse_fe_options(int argc, char **argv, const char *vekArch);
 /// The program of the architecture folder arch below home:
 /// home\bin\arch\Vekscript.exe when script, else home\bin\arch\Vek.exe.
 std::string fe_program_path(std::string_view home, std::string_view arch, bool script);
+
+/// The report, line ends included, for an architecture that this home lacks:
+/// what is missing (its folder, or the program in it), then the architecture
+/// folders of bin that hold the program (installed, listed as given), or that
+/// none does.
+std::string arch_not_installed_message(std::string_view arch, std::string_view missing,
+                                       const std::vector<std::string> &installed, bool script);
 
 /// True when the program name ends with "Vekscript.exe" or "Vekscript",
 /// compared without regard to case: the target is then the script runner,

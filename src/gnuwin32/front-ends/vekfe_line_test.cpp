@@ -120,6 +120,25 @@ TEST(FeTarget, ProgramPathBelowTheArchitectureFolder) {
   EXPECT_EQ(fe_program_path("C:\\Vek", "i386", true), "C:\\Vek\\bin\\i386\\Vekscript.exe");
 }
 
+TEST(FeTarget, AMissingArchitectureNamesWhatTheHomeHas) {
+  struct Case {
+    std::vector<std::string> installed;
+    bool script;
+    const char *has;
+  };
+  const Case cases[] = {
+      {{"x64"}, false, "installed in this home: x64\n"},
+      {{"arm64", "x64"}, true, "installed in this home: arm64, x64\n"},
+      {{}, false, "no architecture folder of this home's bin holds Vek.exe\n"},
+      {{}, true, "no architecture folder of this home's bin holds Vekscript.exe\n"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(arch_not_installed_message("i386", "C:\\Vek\\bin\\i386", c.installed, c.script),
+              std::string("architecture i386 is not installed in this home: "
+                          "C:\\Vek\\bin\\i386 is missing\n") +
+                  c.has);
+}
+
 TEST(FeLine, FormAndInteractiveFlag) {
   Args plain{"Vek", "--vanilla", "my file", ""};
   auto line = build_fe_line("C:\\Vek", "x64", false, 1, plain.argc(), plain.argv());

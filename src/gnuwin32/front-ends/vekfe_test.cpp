@@ -169,19 +169,25 @@ TEST(VekfeArch, MissingArchitectureIsNotInstalledInThisHome) {
   RunResult r = run(plain + L"\\bin\\Vek.exe", {"--arch", "32", "x"});
   EXPECT_EQ(r.status, 9009u);
   EXPECT_EQ(r.err, "architecture i386 is not installed in this home: " + narrow(plain) +
-                       "\\bin\\i386 is missing\n");
+                       "\\bin\\i386 is missing\ninstalled in this home: x64\n");
 
+  // What this home has: the folders of bin that hold the program, not those
+  // that lack it, nor a file.
   DispatchTree tree;
+  copy_file(recorder_exe(), tree.target(L"arm64", L"Vek.exe"));
+  make_dirs(tree.home + L"\\bin\\empty");
+  write_file(tree.home + L"\\bin\\file", "not a folder\n");
   r = run(tree.top(L"Vek.exe"), {"x"}, tree.withArch(L"/i386abcdefghij"));
   EXPECT_EQ(r.status, 9009u);
   EXPECT_EQ(r.err, "architecture i386abcde is not installed in this home: " + narrow(tree.home) +
-                       "\\bin\\i386abcde is missing\n");
+                       "\\bin\\i386abcde is missing\ninstalled in this home: arm64, i386, x64\n");
   // The folder is there, its program is not.
   DeleteFileW(tree.target(L"i386", L"Vekscript.exe").c_str());
   r = run(tree.top(L"Vekscript.exe"), {"--arch", "i386"}, tree.options());
   EXPECT_EQ(r.status, 9009u);
   EXPECT_EQ(r.err, "architecture i386 is not installed in this home: " +
-                       narrow(tree.target(L"i386", L"Vekscript.exe")) + " is missing\n");
+                       narrow(tree.target(L"i386", L"Vekscript.exe")) +
+                       " is missing\ninstalled in this home: x64\n");
   EXPECT_TRUE(tree.records().empty());
 }
 
