@@ -14,15 +14,18 @@ set(VEK_PUBLISHER "The Vek Development Team")
 set(VEK_COPYRIGHT "Copyright (C) ${VEK_VERSION_YEAR} ${VEK_PUBLISHER}")
 # The project's one address: its web site, where bugs are reported too.
 set(VEK_PROJECT_URL "https://vek-project.example/")
-# Where a release's files are published, which the winget and Scoop manifests
-# name; a release for another address sets VEK_DOWNLOAD_URL.
-set(VEK_DEFAULT_DOWNLOAD_URL "${VEK_PROJECT_URL}download/")
+# What the package managers show of Vek.
+set(VEK_DESCRIPTION "The Windows programs of Vek, an interpreted language environment")
+set(VEK_LICENSE "MIT")
 # The package managers' names of Vek: winget's identifier (Publisher.Package)
 # and Scoop's manifest.
 set(VEK_WINGET_ID "Vek.Vek")
 set(VEK_SCOOP_NAME "vek")
 
 set(VEK_VERSION "${VEK_VERSION_MAJOR}.${VEK_VERSION_MINOR}")
+# The folder where a release's files are published, which the winget and Scoop
+# manifests name; a release published elsewhere sets VEK_DOWNLOAD_URL.
+set(VEK_DEFAULT_DOWNLOAD_URL "${VEK_PROJECT_URL}download/${VEK_VERSION}/")
 set(VEK_VERSION_TEXT
     "${VEK_VERSION} ${VEK_VERSION_STATUS} (${VEK_VERSION_YEAR}-${VEK_VERSION_MONTH}-${VEK_VERSION_DAY})")
 set(VEK_REGISTRY_LABEL "${VEK_VERSION} ${VEK_REGISTRY_STAGE}")
