@@ -58,7 +58,11 @@ foreach(command SIGN_INSTALLER SIGN_UNINSTALLER)
     list(APPEND defines "-D${command}=${${command}}")
   endif()
 endforeach()
-execute_process(COMMAND "${MAKENSIS}" -V2 -NOCD ${defines} "${NSI}" RESULT_VARIABLE rc)
+# makensis reads its arguments and the script through the locale: a UTF-8 one,
+# whatever the builder's, so that non-ASCII folders work and the installer is
+# the same everywhere.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
+                        "${MAKENSIS}" -V2 -NOCD ${defines} "${NSI}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "makensis failed: ${rc}")
 endif()
