@@ -49,9 +49,26 @@ function(signing_mode result)
   endif()
 endfunction()
 
-# The command that signs FILE, or attaches its signature SIGNATURE.
+# One word for the shell that makensis runs its finalize commands through:
+# whatever the folders' names hold, nothing in them is expanded. (A quote
+# inside is closed, given in double quotes, reopened: makensis turns every
+# backslash of the command into a slash.)
+function(shell_word text result)
+  string(REPLACE "'" "'\"'\"'" text "${text}")
+  set(${result} "'${text}'" PARENT_SCOPE)
+endfunction()
+
+# The shell command that signs FILE, or attaches the signature SIGNATURE to it
+# (for FILE %1, makensis puts in the name of the temporary file it made).
 function(sign_command mode file signature result)
-  set(${result} "\"${CMAKE_COMMAND}\" -DMODE=${mode} \"-DFILE=${file}\" \"-DSIGNATURE=${signature}\" \"-DDESCRIPTION=${PRODUCT}\" \"-DURL=${PROJECT_URL}\" -P \"${PACKAGING_DIR}/sign_file.cmake\"" PARENT_SCOPE)
+  set(command "")
+  foreach(word "${CMAKE_COMMAND}" "-DMODE=${mode}" "-DFILE=${file}" "-DSIGNATURE=${signature}"
+               "-DDESCRIPTION=${PRODUCT}" "-DURL=${PROJECT_URL}" -P "${PACKAGING_DIR}/sign_file.cmake")
+    shell_word("${word}" quoted)
+    string(APPEND command " ${quoted}")
+  endforeach()
+  # Not a quote first: cmake -D takes the quotes off a value quoted at both ends.
+  set(${result} "exec${command}" PARENT_SCOPE)
 endfunction()
 
 # Signs, or attaches the signatures to, every program and library below TREE;
@@ -112,8 +129,9 @@ zip("${debug_stage}" "${NAME}" "${RELEASE_DIR}/${NAME}-debug.zip")
 set(installer "${RELEASE_DIR}/${NAME}-setup.exe")
 set(installer_options "")
 if(mode)
+  # The uninstaller is a temporary file of makensis's; the installer is ours.
   sign_command(${mode} "%1" "${signatures}/${NAME}/Uninstall.exe.sig" sign_uninstaller)
-  sign_command(${mode} "%1" "${signatures}/${NAME}/${NAME}-setup.exe.sig" sign_installer)
+  sign_command(${mode} "${installer}" "${signatures}/${NAME}/${NAME}-setup.exe.sig" sign_installer)
   list(APPEND installer_options "-DSIGN_UNINSTALLER=${sign_uninstaller}"
                                 "-DSIGN_INSTALLER=${sign_installer}")
 endif()
