@@ -10,6 +10,12 @@
 #   VEK_SIGNATURES=file.zip   attach a published release's signatures instead
 #                             (README: "Checking a release")
 set -euo pipefail
+# The files named may be relative to where this was started.
+for name in VEK_SIGN_CERT VEK_SIGN_KEY VEK_SIGN_PASSWORD_FILE VEK_SIGN_CA_FILE VEK_SIGNATURES; do
+  if [ -n "${!name:-}" ]; then
+    export "$name=$(realpath -- "${!name}")"
+  fi
+done
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
 rm -rf build-release
