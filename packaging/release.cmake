@@ -38,6 +38,11 @@ function(signing_mode result)
     if(NOT signatures STREQUAL "")
       message(FATAL_ERROR "give VEK_SIGN_CERT and VEK_SIGN_KEY, or VEK_SIGNATURES, not both")
     endif()
+    foreach(variable VEK_SIGN_CERT VEK_SIGN_KEY)
+      if(NOT EXISTS "$ENV{${variable}}")
+        message(FATAL_ERROR "${variable} names no file: $ENV{${variable}}")
+      endif()
+    endforeach()
     set(${result} sign PARENT_SCOPE)
   elseif(NOT signatures STREQUAL "")
     if(NOT EXISTS "${signatures}")
@@ -97,7 +102,11 @@ function(zip base name out)
 endfunction()
 
 signing_mode(mode)
-file(REMOVE_RECURSE "${RELEASE_DIR}" "${WORK_DIR}")
+# Made beside the release folder and put in its place when complete: a release
+# that fails leaves no folder of files that look like one.
+set(final_release_dir "${RELEASE_DIR}")
+set(RELEASE_DIR "${RELEASE_DIR}.part")
+file(REMOVE_RECURSE "${final_release_dir}" "${RELEASE_DIR}" "${WORK_DIR}")
 file(MAKE_DIRECTORY "${RELEASE_DIR}" "${WORK_DIR}")
 set(signatures "${WORK_DIR}/signatures")
 set(signatures_zip "${NAME}-signatures.zip")
@@ -164,4 +173,5 @@ run("${PYTHON}" "${PACKAGING_DIR}/release_manifests.py" --sums "${RELEASE_DIR}/S
     --publisher "${PUBLISHER}" --project-url "${PROJECT_URL}" --download-url "${DOWNLOAD_URL}"
     --winget-id "${WINGET_ID}" --scoop-name "${SCOOP_NAME}" --description "${DESCRIPTION}"
     --license "${LICENSE}")
-message(STATUS "release in ${RELEASE_DIR} (check with: sha256sum -c SHA256SUMS)")
+file(RENAME "${RELEASE_DIR}" "${final_release_dir}")
+message(STATUS "release in ${final_release_dir} (check with: sha256sum -c SHA256SUMS)")
