@@ -13,6 +13,18 @@ foreach(tool CMAKE_OBJCOPY CMAKE_STRIP)
   endif()
 endforeach()
 
+# The build's folders never reach what it makes: the debug information, and
+# so each program through its debug file's checksum, names the sources as they
+# lie in the source package (Vek-4.6.0-src/...) and the build folder below it,
+# whatever folder the build runs in. The later map wins where both apply.
+add_compile_options(
+  $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=Vek-${VEK_VERSION}-src>
+  $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=Vek-${VEK_VERSION}-src/build>)
+
+# The tools that write a time into a program or library (the linker, strip and
+# objcopy: the PE header's time stamp) take the version date.
+set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_DATE_EPOCH})
+
 # Every shipped program and library takes this in place of the runtime's
 # verbose terminate handler, which pulls the C++ demangler into each of them.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
@@ -21,17 +33,20 @@ add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_ha
 # Makes a program or library of the installation small: its link drops every
 # section that nothing uses and takes the terminate handler above, and after
 # each link its debug information moves out of it into NAME.debug beside the
-# file (found by debuggers through the link the file keeps to it), installed
-# into dir only with the Debug component.
+# file (found by debuggers through the link the file keeps to it, and matched
+# to it by the CodeView record that both carry), installed into dir only with
+# the Debug component. Every step writes the version date as its time stamp.
 function(vek_ship name)
   cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
-  target_link_options(${name} PRIVATE -Wl,--gc-sections)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
+  set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
+                                           CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
   set(file $<TARGET_FILE:${name}>)
   add_custom_command(TARGET ${name} POST_BUILD
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${file}.debug
-    COMMAND ${CMAKE_STRIP} --strip-all ${file}
-    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${file}.debug ${file}
+    COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${file}.debug
+    COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_STRIP} --strip-all ${file}
+    COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_OBJCOPY} --add-gnu-debuglink=${file}.debug ${file}
     VERBATIM)
   install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
   set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})

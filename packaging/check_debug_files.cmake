@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # The debug ZIP against an installation tree: every program and library of
 # TREE names its debug file, the ZIP (unpacked into DEST) holds that file in the
-# same folder, and the file maps the program's entry back to its source line.
+# same folder with the same CodeView record, and the file maps the program's
+# entry back to its source line.
 # Its symbols also show that no program carries the C++ demangler.
 #   cmake -DTREE -DDEBUG_ZIP -DDEST -DOBJCOPY -DOBJDUMP -DNM -DADDR2LINE
 #         -P check_debug_files.cmake
@@ -36,6 +37,19 @@ foreach(file IN LISTS files)
   if(NOT EXISTS "${debug}")
     string(APPEND failures "${file}: its debug file ${dir}/${link} is not in the debug ZIP\n")
     continue()
+  endif()
+  # Debuggers and crash tools match a program to its debug file by the
+  # CodeView record (the build id) that both carry.
+  execute_process(COMMAND "${OBJDUMP}" -p "${TREE}/${file}" OUTPUT_VARIABLE program_headers)
+  execute_process(COMMAND "${OBJDUMP}" -p "${debug}" OUTPUT_VARIABLE debug_headers)
+  string(REGEX MATCH "format RSDS signature ([0-9a-f]+) age" program_id "${program_headers}")
+  set(program_id "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "format RSDS signature ([0-9a-f]+) age" debug_id "${debug_headers}")
+  set(debug_id "${CMAKE_MATCH_1}")
+  if(NOT program_id)
+    string(APPEND failures "${file}: no CodeView record\n")
+  elseif(NOT program_id STREQUAL debug_id)
+    string(APPEND failures "${file}: CodeView ${program_id}, its debug file's '${debug_id}'\n")
   endif()
   execute_process(COMMAND "${OBJDUMP}" -h "${debug}" OUTPUT_VARIABLE sections)
   if(NOT sections MATCHES "\\.debug_info" OR NOT sections MATCHES "\\.debug_line")

@@ -1,9 +1,12 @@
 # Builds the Windows installer from a staged installation tree.
 #   cmake -DSTAGE=tree -DNSI=Vek.nsi -DWORK=dir -DOUTFILE=setup.exe
-#         -DMAKENSIS=makensis -P installer.cmake
+#         -DMAKENSIS=makensis [-DSIGN_INSTALLER=command -DSIGN_UNINSTALLER=command]
+#         -P installer.cmake
 # writes the installer's file lists into WORK (install.nsh: every file of the
 # tree; remove.nsh: the same files and then their folders, deepest first;
 # size.nsh: the tree's size for the list of installed programs) and runs makensis.
+# The SIGN_ commands (with %1 for the file) sign the installer and uninstaller
+# that makensis makes. The files' dates in the installer are the staged files'.
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT files)
@@ -49,8 +52,17 @@ file(WRITE "${WORK}/install.nsh" "${install}")
 file(WRITE "${WORK}/remove.nsh" "${remove}")
 file(WRITE "${WORK}/size.nsh" "!define INSTALLED_KB ${kib}\n")
 
-execute_process(COMMAND "${MAKENSIS}" -V2 -NOCD "-DWORK=${WORK}" "-DOUTFILE=${OUTFILE}" "${NSI}"
-                RESULT_VARIABLE rc)
+set(defines "-DWORK=${WORK}" "-DOUTFILE=${OUTFILE}")
+foreach(command SIGN_INSTALLER SIGN_UNINSTALLER)
+  if(${command})
+    list(APPEND defines "-D${command}=${${command}}")
+  endif()
+endforeach()
+# makensis reads its arguments and the script through the locale: a UTF-8 one,
+# whatever the builder's, so that non-ASCII folders work and the installer is
+# the same everywhere.
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
+                        "${MAKENSIS}" -V2 -NOCD ${defines} "${NSI}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "makensis failed: ${rc}")
 endif()

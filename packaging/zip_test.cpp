@@ -21,6 +21,14 @@ TEST(Zip, HoldsTheInstallationTreeAndNothingElse) {
     EXPECT_EQ(path.find(L".debug"), std::wstring::npos) << narrow(path) << " is the debug ZIP's";
 }
 
+// Redistributors and package indexes take nothing without it.
+TEST(Zip, HoldsTheLicenceAtItsTop) {
+  std::string licence = read_file(unpackedHome() + L"\\LICENSE");
+  EXPECT_EQ(licence.rfind("MIT License\n", 0), 0u) << licence;
+  EXPECT_NE(licence.find("Copyright (c) 2026 The Vek Development Team"), std::string::npos);
+  EXPECT_NE(licence.find("THE SOFTWARE IS PROVIDED \"AS IS\""), std::string::npos);
+}
+
 TEST(Zip, RunsWhereItWasUnpacked) { expect_runs_as_installed(unpackedHome()); }
 
 }  // namespace

@@ -1,0 +1,73 @@
+cmake_minimum_required(VERSION 3.25)
+# Two releases of the same sources, made as two packagers would make them, are
+# the same bytes: each from a copy of the sources without .git in a folder of
+# its own (one with a blank and non-ASCII characters), one through
+# scripts/release.sh, the other through the release presets, under other time
+# zones, umasks and locales. Every file of the two release folders is compared.
+#   cmake -DSOURCE_DIR -DWORK -DNAME=Vek-4.6.0-win64 -P reproducible_release.cmake
+
+# The sources as a source package holds them: no .git, no build folders.
+function(copy_sources to)
+  file(GLOB entries RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*" "${SOURCE_DIR}/.*")
+  file(MAKE_DIRECTORY "${to}")
+  foreach(entry IN LISTS entries)
+    if(NOT entry MATCHES "^(\\.git|build.*|\\.|\\.\\.)$")
+      file(COPY "${SOURCE_DIR}/${entry}" DESTINATION "${to}")
+    endif()
+  endforeach()
+endfunction()
+
+# Copies the sources into WORK/folder/Vek and makes their release there with
+# the shell command, in the environment and umask given.
+function(release folder umask command)
+  set(sources "${WORK}/${folder}/Vek")
+  copy_sources("${sources}")
+  set(log "${WORK}/${folder}/release.log")
+  execute_process(
+    COMMAND env ${ARGN} CMAKE_BUILD_PARALLEL_LEVEL=4 sh -c "umask ${umask} && ${command}"
+    WORKING_DIRECTORY "${sources}" RESULT_VARIABLE rc OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+  if(NOT rc EQUAL 0)
+    file(READ "${log}" out)
+    message(FATAL_ERROR "the release in ${sources} failed (${rc}):\n${out}")
+  endif()
+endfunction()
+
+function(release_files dir result)
+  file(GLOB_RECURSE files RELATIVE "${dir}" "${dir}/*")
+  list(SORT files)
+  set(${result} "${files}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK}")
+release(one 022 scripts/release.sh TZ=UTC LC_ALL=C.UTF-8)
+release("zwei Vëk" 077 "cmake --preset release && cmake --build --preset release"
+        TZ=Pacific/Kiritimati LC_ALL=C LANG=C)
+
+set(first "${WORK}/one/Vek/build-release/release")
+set(second "${WORK}/zwei Vëk/Vek/build-release/release")
+release_files("${first}" first_files)
+release_files("${second}" second_files)
+if(NOT first_files STREQUAL second_files)
+  message(FATAL_ERROR "the releases hold other files:\n  ${first_files}\n  ${second_files}")
+endif()
+foreach(expected SHA256SUMS ${NAME}.zip ${NAME}-debug.zip ${NAME}-setup.exe)
+  if(NOT expected IN_LIST first_files)
+    message(FATAL_ERROR "no ${expected} in the release: ${first_files}")
+  endif()
+endforeach()
+set(differing "")
+foreach(file IN LISTS first_files)
+  file(SHA256 "${first}/${file}" one)
+  file(SHA256 "${second}/${file}" two)
+  if(NOT one STREQUAL two)
+    list(APPEND differing "${file}")
+  endif()
+endforeach()
+file(READ "${first}/SHA256SUMS" first_sums)
+file(READ "${second}/SHA256SUMS" second_sums)
+if(differing)
+  message(FATAL_ERROR "differ between the two releases: ${differing}\n"
+                      "${first}:\n${first_sums}${second}:\n${second_sums}")
+endif()
+message(STATUS "the same ${first_files} in both releases; SHA256SUMS of\n"
+               "${first}:\n${first_sums}${second}:\n${second_sums}")
