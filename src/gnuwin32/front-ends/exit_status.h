@@ -10,6 +10,8 @@ inline constexpr int kLineTooLong = 27;
 /// When a program cannot be started at all (the command interpreter's own
 /// status for a program it cannot find).
 inline constexpr int kRunNotStarted = 9009;
+/// For an argument that the command interpreter cannot pass on unchanged.
+inline constexpr int kArgumentRefused = 1;
 /// For an architecture that the dispatcher refuses.
 inline constexpr int kFeBadArch = 1;
 
