@@ -1,82 +1,19 @@
 // Arguments for the command interpreter: each is read back as its own text by
-// a model of how the interpreter reads a line, or refused.
+// the interpreter's rules (tests/pure/interpreter_rules.h), or refused.
 #include "interpreter_args.h"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "argv_rules.h"
 #include "cmdline_split.h"
+#include "interpreter_rules.h"
 
 namespace {
 
 using Args = std::vector<std::string>;
-
-/// The line after the interpreter's % expansion (with command extensions, in
-/// a command line rather than a batch file), or nullopt when the line could
-/// name a variable other than the empty substring that ends each lone %.
-std::optional<std::string> expandPercents(const std::string &line) {
-  std::string out;
-  for (std::size_t i = 0; i < line.size();) {
-    if (line[i] != '%') {
-      out += line[i++];
-      continue;
-    }
-    std::size_t close = line.find('%', i + 1);
-    if (close == std::string::npos) {
-      out += line.substr(i);
-      break;
-    }
-    std::string name = line.substr(i + 1, close - i - 1);
-    if (name.empty()) {  // no variable: the % stays, the scan goes on at the next
-      out += '%';
-      i = close;
-    } else if (name == "cd:~,") {
-      i = close + 1;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return out;
-}
-
-/// True when every character that the interpreter would act on (& | < > ^ ( ))
-/// stands inside its quotes, and the quotes are closed at the end.
-bool nothingLive(const std::string &line) {
-  bool quoted = false;
-  for (char c : line) {
-    if (c == '"')
-      quoted = !quoted;
-    else if (!quoted && std::string_view("&|<>^()").find(c) != std::string_view::npos)
-      return false;
-  }
-  return !quoted;
-}
-
-/// A batch file's parameters: the tokens of its argument text, split at the
-/// interpreter's delimiters outside quotes.
-Args batchParameters(const std::string &text) {
-  Args params;
-  bool quoted = false;
-  std::string token;
-  for (char c : text) {
-    if (c == '"')
-      quoted = !quoted;
-    if (!quoted && std::string_view(" \t,;=").find(c) != std::string_view::npos) {
-      if (!token.empty())
-        params.push_back(token);
-      token.clear();
-    } else {
-      token += c;
-    }
-  }
-  if (!token.empty())
-    params.push_back(token);
-  return params;
-}
 
 const Args kHostile = {
     "a\"b & echo INJECTED", "report for x\\\" & del /q victim.txt & \\\"y.txt",
@@ -99,14 +36,14 @@ TEST(InterpreterArgs, EachArgumentComesBackThroughABatchFile) {
   InterpreterLine built = interpreter_line_for_file("C:\\t\\tool.bat", "", " ", kHostile, {});
   ASSERT_TRUE(built.reason.empty());
   std::string inner = strip_outer_quotes(built.line);
-  std::optional<std::string> expanded = expandPercents(inner);
+  std::optional<std::string> expanded = interpreter_expand_percents(inner);
   ASSERT_TRUE(expanded) << inner;
-  EXPECT_TRUE(nothingLive(*expanded)) << *expanded;
+  EXPECT_TRUE(interpreter_nothing_live(*expanded)) << *expanded;
   const std::string head = "\"C:\\t\\tool.bat\" ";
   ASSERT_TRUE(expanded->starts_with(head)) << *expanded;
   std::string all = expanded->substr(head.size());
   EXPECT_EQ(split_arguments(all), kHostile);  // %*
-  Args params = batchParameters(all);
+  Args params = batch_parameters(all);
   ASSERT_EQ(params.size(), kHostile.size());
   for (std::size_t i = 0; i < params.size(); i++) {
     EXPECT_EQ(split_arguments(params[i]), Args{kHostile[i]}) << params[i];  // %n

@@ -183,6 +183,11 @@ TEST(InterpreterRoute, WhatCannotArriveIsRefused) {
               std::string::npos)
         << percent.err;
   }
+  // Each % takes eight characters in the interpreter's line, which is held to
+  // the same bound as every other.
+  RunResult tooLong = tree.vek({"CMD", "tool", std::string(1300, '%')});
+  EXPECT_EQ(tooLong.status, 27u);
+  EXPECT_EQ(tooLong.err, "command line too long\n");
   EXPECT_TRUE(tree.records().empty());
   // With the settings back at their defaults the same arguments pass.
   EXPECT_EQ(tree.vek({"CMD", "tool", "!PATH!"}).status, 0u);
