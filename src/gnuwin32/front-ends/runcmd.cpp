@@ -90,6 +90,7 @@ InterpreterSettings settingsFor(const std::string &file, const std::vector<std::
   return needed ? read_interpreter_settings() : InterpreterSettings{};
 }
 
+/// text for a one-line message: line breaks shown as \n and \r.
 std::string visible(const std::string &text) {
   std::string shown;
   for (char c : text)
