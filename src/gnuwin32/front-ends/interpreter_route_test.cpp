@@ -127,6 +127,19 @@ TEST(InterpreterRoute, APercentNamesNoVariable) {
   }
 }
 
+// The file found is the file run: a % in its folder's name names no variable
+// (which could lead the interpreter to a file elsewhere).
+TEST(InterpreterRoute, TheFileFoundIsTheFileRun) {
+  CommandTree tree;
+  std::string make = "@\"" + narrow(tree.tools) + "\\make.exe\" ";
+  write_file(tree.root + L"\\dir%X%\\t2.bat", make + "%*\r\n");
+  write_file(tree.root + L"\\dirplanted\\t2.bat", make + "planted\r\n");
+  RunResult r = tree.vek({"CMD", "t2", "a"}, {{L"PATH", tree.root + L"\\dir%X%;" + tree.tools},
+                                             {L"X", L"planted"}});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(tail(tree.only()), Args{"a"});
+}
+
 // A built-in receives the arguments as the interpreter's quoted tokens, which
 // a program's splitting turns back into the arguments; nothing runs or
 // redirects.
