@@ -222,6 +222,15 @@ TEST(InterpreterRoute, AWordInTheInterpretersSyntaxRunsAsWritten) {
   EXPECT_EQ(tail(tree.only()), Args{"3"});
 
   remove_tree(tree.record);
+  RunOptions toStderr = tree.options({{L"VEK_RECORD_STDERR", L"to err\n"}});
+  toStderr.cwd = tree.root;
+  RunResult errors = run(tree.program(L"Vek.exe"), {"CMD", "prog 2>err.txt", "x y"}, toStderr);
+  EXPECT_EQ(errors.status, 0u) << errors.err;
+  EXPECT_EQ(errors.err, "");
+  EXPECT_EQ(read_file(tree.root + L"\\err.txt"), "to err\r\n");
+  EXPECT_EQ(tail(tree.only()), Args{"x y"});
+
+  remove_tree(tree.record);
   RunResult grouped = run(tree.program(L"Vek.exe"), {"CMD", "(prog 2)"}, options);
   EXPECT_EQ(grouped.status, 0u) << grouped.err;
   EXPECT_EQ(tail(tree.only()), Args{"2"});
@@ -240,6 +249,17 @@ TEST(InterpreterRoute, AWordInTheInterpretersSyntaxRunsAsWritten) {
   EXPECT_EQ(passed.status, 0u) << passed.err;
   EXPECT_EQ(passed.out, " \"x & echo INJECTED>p.txt\"\n");  // echo: keeps the blank
   EXPECT_FALSE(file_exists(tree.root + L"\\p.txt"));
+
+  // One name in which the interpreter would see its syntax, naming a program:
+  // that program, started directly.
+  copy_file(recorder_exe(), tree.root + L"\\R&D (x)\\prog.exe");
+  std::string named = narrow(tree.root) + "\\R&D (x)\\prog.exe";
+  remove_tree(tree.record);
+  RunOptions traced = tree.options({{L"VEK_FE_DEBUG", L"1"}});
+  RunResult byPath = run(tree.program(L"Vek.exe"), {"CMD", "\"" + named + "\"", "a&b"}, traced);
+  EXPECT_EQ(byPath.status, 0u) << byPath.err;
+  EXPECT_NE(byPath.err.find(": start directly"), std::string::npos) << byPath.err;
+  EXPECT_EQ(tail(tree.only()), Args{"a&b"});
 
   // A plain word that is nothing at all is still the dispatcher's to report.
   RunResult unknown = run(tree.program(L"Vek.exe"), {"CMD", "nosuchprog", "x"}, options);

@@ -142,6 +142,12 @@ void runWordThroughInterpreter(Resolution &r, const Child &child, const char *fo
                       child);
 }
 
+/// Whether word is one program name, quoted or without blanks.
+bool isOneName(const std::string &word) {
+  ProgramWord first = program_word(word);
+  return first.name.size() + (first.quoted ? 2 : 0) == word.size();
+}
+
 Resolution resolve(const Child &child, const ChildLine &line) {
   Resolution r;
   if (child.search == ProgramSearch::Installed) {
@@ -156,6 +162,15 @@ Resolution resolve(const Child &child, const ChildLine &line) {
   bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
   if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
     runWordThroughInterpreter(r, child, "a command built into the command interpreter");
+    return r;
+  }
+  // A word in the interpreter's own syntax ("prog 2>err.txt", "(a & b)") is
+  // the user's command for the interpreter, unless it is one name that names
+  // a program ("C:\R&D\tool.exe"), which is then started like any other.
+  bool syntax = userNamed && holds_interpreter_syntax(child.program);
+  if (syntax && !isOneName(child.program)) {
+    r.program = child.program;
+    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
     return r;
   }
   bool cwdFirst = userNamed && currentDirectoryBelongs(name);
@@ -174,9 +189,9 @@ Resolution resolve(const Child &child, const ChildLine &line) {
       runFileThroughInterpreter(r, child);
     return r;
   }
-  // Not a program: a word in the interpreter's own syntax ("prog>out.txt",
-  // "(a & b)", "@echo", "echo.") is the user's command for the interpreter.
-  if (userNamed && holds_interpreter_syntax(child.program)) {
+  // Not a program: the one name is the interpreter's ("prog>out.txt",
+  // "@echo", "echo.").
+  if (syntax) {
     r.program = child.program;
     runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
     return r;
