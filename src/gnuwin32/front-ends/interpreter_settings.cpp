@@ -29,14 +29,14 @@ std::optional<bool> switchValue(RegGetValueFn get, HKEY hive, const char *name, 
     return number == 1 ? true : number == 0 ? false : unsure;
   char text[16] = {};
   size = sizeof text - 1;
-  if (get(hive, key, name, RRF_RT_REG_SZ, nullptr, text, &size) == ERROR_SUCCESS) {
-    if (text[0] == '1' && text[1] == '\0')
-      return true;
-    if (text[0] == '0' && text[1] == '\0')
-      return false;
-    return unsure;
-  }
-  return std::nullopt;
+  LONG read = get(hive, key, name, RRF_RT_REG_SZ, nullptr, text, &size);
+  if (read == ERROR_FILE_NOT_FOUND)
+    return std::nullopt;
+  if (read == ERROR_SUCCESS && text[0] == '1' && text[1] == '\0')
+    return true;
+  if (read == ERROR_SUCCESS && text[0] == '0' && text[1] == '\0')
+    return false;
+  return unsure;  // another number, a long text, another type
 }
 
 bool setting(RegGetValueFn get, const char *name, bool fallback, bool unsure) {
