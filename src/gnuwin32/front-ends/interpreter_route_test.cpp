@@ -127,14 +127,16 @@ TEST(InterpreterRoute, APercentNamesNoVariable) {
   }
 }
 
-// The file found is the file run: a % in its folder's name names no variable
-// (which could lead the interpreter to a file elsewhere).
+// The file found is the file run, in a folder whose name holds a blank, a
+// non-ASCII letter, & and a % that names no variable (else it could lead the
+// interpreter to a file elsewhere).
 TEST(InterpreterRoute, TheFileFoundIsTheFileRun) {
-  CommandTree tree;
+  CommandTree tree(L"V\u00ebk Home");
   std::string make = "@\"" + narrow(tree.tools) + "\\make.exe\" ";
-  write_file(tree.root + L"\\dir%X%\\t2.bat", make + "%*\r\n");
-  write_file(tree.root + L"\\dirplanted\\t2.bat", make + "planted\r\n");
-  RunResult r = tree.vek({"CMD", "t2", "a"}, {{L"PATH", tree.root + L"\\dir%X%;" + tree.tools},
+  const std::wstring folder = tree.root + L"\\d\u00ef r&%X%";
+  write_file(folder + L"\\t2.bat", make + "%*\r\n");
+  write_file(tree.root + L"\\d\u00ef r&planted\\t2.bat", make + "planted\r\n");
+  RunResult r = tree.vek({"CMD", "t2", "a"}, {{L"PATH", folder + L";" + tree.tools},
                                              {L"X", L"planted"}});
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(tail(tree.only()), Args{"a"});
