@@ -49,6 +49,17 @@ bool is_interpreter_builtin(std::string_view name) {
                      [name](std::string_view b) { return equals_ignoring_case(name, b); });
 }
 
+bool holds_interpreter_syntax(std::string_view word) {
+  if (word.find_first_of("<>|&()^%") != std::string_view::npos || word.starts_with('@'))
+    return true;
+  // Where the interpreter ends a built-in's name without a blank.
+  constexpr std::string_view kNameEnds = ".:/\\([]+=,;";
+  return std::any_of(kBuiltins.begin(), kBuiltins.end(), [word, kNameEnds](std::string_view b) {
+    return word.size() > b.size() && equals_ignoring_case(word.substr(0, b.size()), b) &&
+           kNameEnds.find(word[b.size()]) != std::string_view::npos;
+  });
+}
+
 bool is_directly_startable(std::string_view file) {
   return ends_with_ignoring_case(file, ".exe") || ends_with_ignoring_case(file, ".com");
 }

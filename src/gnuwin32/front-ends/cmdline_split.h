@@ -26,6 +26,13 @@ ProgramWord program_word(std::string_view line);
 /// ...), compared without regard to case: only the interpreter can run them.
 bool is_interpreter_builtin(std::string_view name);
 
+/// True when a command word is written in the interpreter's own syntax, which
+/// only the interpreter can run as meant: it holds redirection, a pipe, a
+/// command separator, grouping, an escape or a variable (< > | & ( ) ^ %),
+/// starts with @, or is a built-in whose name the interpreter ends at a
+/// punctuation mark (echo. echo: cd.. dir/w).
+bool holds_interpreter_syntax(std::string_view word);
+
 /// True when a file name ends in an extension that the system starts directly
 /// (.exe, .com), compared without regard to case.
 bool is_directly_startable(std::string_view file);

@@ -12,6 +12,8 @@ inline constexpr int kLineTooLong = 27;
 inline constexpr int kRunNotStarted = 9009;
 /// Batch mode without an input file it can read.
 inline constexpr int kBatchNoInput = 1;
+/// For an argument that the command interpreter cannot pass on unchanged.
+inline constexpr int kArgumentRefused = 1;
 /// For an architecture that the dispatcher refuses.
 inline constexpr int kFeBadArch = 1;
 

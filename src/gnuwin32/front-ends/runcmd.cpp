@@ -8,6 +8,8 @@
 #include "child_trace.h"
 #include "cmdline.h"
 #include "cmdline_split.h"
+#include "interpreter_args.h"
+#include "interpreter_settings.h"
 #include "job_object.h"
 #include "search_order.h"
 #include "tool_provider.h"
@@ -69,21 +71,82 @@ std::string fullPath(const std::string &path) {
   return full;
 }
 
-enum class Route { Direct, Interpreter, NotFound };
+enum class Route { Direct, Interpreter, NotFound, Refused };
 
 struct Resolution {
   Route route = Route::NotFound;
   std::string program;  ///< the file for a direct start, or what was looked for
   std::string found;
   std::string interpreterLine;  ///< for Route::Interpreter
+  std::string refusal;          ///< for Route::Refused: the message
+  int refusalStatus = 0;        ///< for Route::Refused
 };
 
-/// The line for the interpreter that runs the file found instead of the name
-/// written, so that the interpreter does no search of its own.
-std::string interpreterLineFor(const std::string &file, const ChildLine &line) {
-  ProgramWord word = program_word(line.direct);
-  std::size_t used = word.name.size() + (word.quoted ? 2 : 0);
-  return "\"\"" + file + "\"" + line.direct.substr(std::min(used, line.direct.size())) + "\"";
+/// The interpreter's settings, read only when some text of the line depends
+/// on them.
+InterpreterSettings settingsFor(const std::string &file, const std::vector<std::string> &args) {
+  bool needed = depends_on_interpreter_settings(file);
+  for (const auto &arg : args)
+    needed = needed || depends_on_interpreter_settings(arg);
+  return needed ? read_interpreter_settings() : InterpreterSettings{};
+}
+
+/// text for a one-line message: line breaks shown as \n and \r.
+std::string visible(const std::string &text) {
+  std::string shown;
+  for (char c : text)
+    shown += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+  return shown;
+}
+
+/// Takes the interpreter's line, or turns the resolution into a refusal that
+/// names the text that cannot be passed on.
+void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Child &child) {
+  if (!built.reason.empty()) {
+    std::string what = built.refused == 0
+                           ? "the file \"" + visible(r.program) + "\""
+                           : "argument " + std::to_string(built.refused) + " (\"" +
+                                 visible(child.args[built.refused - 1]) + "\")";
+    r.route = Route::Refused;
+    r.refusal = "unable to run \"" + r.program + "\": " + what + " " + std::string(built.reason) +
+                ", so it cannot be passed on unchanged: nothing was started\n";
+    r.refusalStatus = kArgumentRefused;
+    return;
+  }
+  if (built.line.size() > kWholeLineLimit) {
+    r.route = Route::Refused;
+    r.refusal = "command line too long\n";
+    r.refusalStatus = kLineTooLong;
+    return;
+  }
+  r.route = Route::Interpreter;
+  r.interpreterLine = built.line;
+}
+
+/// The interpreter runs the file found instead of the name written, so that it
+/// does no search of its own; the passed-on arguments are escaped for it.
+void runFileThroughInterpreter(Resolution &r, const Child &child) {
+  r.found += ", run by the command interpreter";
+  takeInterpreterLine(r,
+                      interpreter_line_for_file(r.program, child.fixed, child.separator, child.args,
+                                                settingsFor(r.program, child.args)),
+                      child);
+}
+
+/// The user's command word goes to the interpreter as written (running it is
+/// the job); only the passed-on arguments are escaped.
+void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found) {
+  r.found = found;
+  takeInterpreterLine(r,
+                      interpreter_line_for_word(child.program, child.separator, child.args,
+                                                settingsFor({}, child.args)),
+                      child);
+}
+
+/// Whether word is one program name, quoted or without blanks.
+bool isOneName(const std::string &word) {
+  ProgramWord first = program_word(word);
+  return first.name.size() + (first.quoted ? 2 : 0) == word.size();
 }
 
 Resolution resolve(const Child &child, const ChildLine &line) {
@@ -94,17 +157,23 @@ Resolution resolve(const Child &child, const ChildLine &line) {
     r.found = "a program of the installation";
     return r;
   }
-  std::string name = child.search == ProgramSearch::CommandWord ? program_word(line.direct).name
-                                                                : child.program;
+  bool userNamed = child.search == ProgramSearch::CommandWord;
+  std::string name = userNamed ? program_word(line.direct).name : child.program;
   r.program = name;
   bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
-  if (child.search == ProgramSearch::CommandWord && !hasPlace && is_interpreter_builtin(name)) {
-    r.route = Route::Interpreter;
-    r.found = "a command built into the command interpreter";
-    r.interpreterLine = line.text;
+  if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
+    runWordThroughInterpreter(r, child, "a command built into the command interpreter");
     return r;
   }
-  bool userNamed = child.search == ProgramSearch::CommandWord;
+  // A word in the interpreter's own syntax ("prog 2>err.txt", "(a & b)") is
+  // the user's command for the interpreter, unless it is one name that names
+  // a program ("C:\R&D\tool.exe"), which is then started like any other.
+  bool syntax = userNamed && holds_interpreter_syntax(child.program);
+  if (syntax && !isOneName(child.program)) {
+    r.program = child.program;
+    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
+    return r;
+  }
   bool cwdFirst = userNamed && currentDirectoryBelongs(name);
   for (const auto &candidate : search_candidates(name, cwdFirst, userNamed, environmentValue("PATH"),
                                                  environmentValue("PATHEXT"))) {
@@ -115,13 +184,17 @@ Resolution resolve(const Child &child, const ChildLine &line) {
     r.found = hasPlace ? "named with its folder"
               : inCwd  ? "found in the current directory"
                        : "found on PATH";
-    if (is_directly_startable(r.program)) {
+    if (is_directly_startable(r.program))
       r.route = Route::Direct;
-    } else {
-      r.route = Route::Interpreter;
-      r.found += ", run by the command interpreter";
-      r.interpreterLine = interpreterLineFor(r.program, line);
-    }
+    else
+      runFileThroughInterpreter(r, child);
+    return r;
+  }
+  // Not a program: the one name is the interpreter's ("prog>out.txt",
+  // "@echo", "echo.").
+  if (syntax) {
+    r.program = child.program;
+    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
     return r;
   }
   r.found = cwdFirst ? "not found in the current directory or on PATH" : "not found on PATH";
@@ -182,6 +255,8 @@ const char *howStarted(Route route) {
       return "directly, in a job that ends it when this program ends";
     case Route::Interpreter:
       return "through the command interpreter (system)";
+    case Route::Refused:
+      return "not started: the line cannot be given to the command interpreter";
     case Route::NotFound:
       break;
   }
@@ -203,6 +278,10 @@ int run_child(const Child &child, const ChildLine &line, const StartOptions &opt
     trace_start({r.program, r.found,
                  r.route == Route::Interpreter ? r.interpreterLine : line.direct,
                  howStarted(r.route)});
+  if (r.route == Route::Refused) {
+    std::fputs(r.refusal.c_str(), stderr);
+    return r.refusalStatus;
+  }
   if (dry_run())
     return 0;
   if (r.route == Route::NotFound)
