@@ -17,7 +17,8 @@ namespace {
 constexpr DWORD kCookedModes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                ENABLE_VIRTUAL_TERMINAL_INPUT;
 
-constexpr wchar_t kCtrlC = 3, kCtrlD = 4, kBackspace = 8, kEnter = '\r', kCtrlZ = 26;
+constexpr wchar_t kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kBackspace = 8, kEnter = '\r',
+                  kCtrlZ = 26;
 
 HANDLE interrupted = nullptr;  // set by every Ctrl-C since the last prompt
 std::atomic<bool> reading{false};
@@ -77,11 +78,17 @@ bool isWide(wchar_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || isLowSurrogate(c);
 }
 
-/// Columns that text takes on the screen.
+// The cells that a wide character takes in the console's screen buffer: two on
+// Windows, one under Wine (whose terminal still shows two columns). Learnt
+// from the cursor the first time one is typed.
+long wideCells = 2;
+bool wideCellsKnown = false;
+
+/// Cells that text takes in the screen buffer.
 long columns(std::wstring_view text) {
   long n = 0;
   for (wchar_t c : text)
-    n += isHighSurrogate(c) ? 0 : isWide(c) ? 2 : 1;
+    n += isHighSurrogate(c) ? 0 : isWide(c) ? wideCells : 1;
   return n;
 }
 
@@ -183,7 +190,14 @@ void LineEditor::insert(std::wstring_view piece) {
   if (cursor_ == text_.size()) {
     text_ += piece;
     cursor_ = text_.size();
+    auto before = cursorCell();
     echo(piece);  // typing at the end: no need to write the line again
+    auto after = cursorCell();
+    if (!wideCellsKnown && isWide(piece.back()) && before && after &&
+        after->first > before->first && after->first - before->first <= 2) {
+      wideCells = after->first - before->first;
+      wideCellsKnown = true;
+    }
     return;
   }
   std::wstring old = text_;
@@ -271,6 +285,14 @@ bool LineEditor::takeCharacter(wchar_t c, ConsoleRead &result) {
       return true;
     case kBackspace:
       eraseBefore();
+      return false;
+    // Home and End as a terminal's readline has them too: Wine's console does
+    // not know the keys of every terminal (tmux sends Home as ESC [ 1 ~).
+    case kCtrlA:
+      moveTo(0);
+      return false;
+    case kCtrlE:
+      moveTo(text_.size());
       return false;
   }
   if (isHighSurrogate(c)) {
