@@ -275,6 +275,9 @@ bool open_console_window() {
     session.window = nullptr;
     return false;
   }
+  // An edit control takes some 30,000 characters unless told otherwise: a
+  // long session would stop showing its output.
+  calls.sendMessage(session.output, EM_SETLIMITTEXT, 0, 0);
   session.inputProc = reinterpret_cast<WNDPROC>(calls.setWindowLongPtr(
       session.input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputProc)));
   layOut();
