@@ -281,7 +281,7 @@ bool open_console_window() {
   session.inputProc = reinterpret_cast<WNDPROC>(calls.setWindowLongPtr(
       session.input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputProc)));
   layOut();
-  calls.showWindow(session.window, SW_SHOWNORMAL);
+  calls.showWindow(session.window, SW_SHOWDEFAULT);  // what a shortcut asks: "Minimized", ...
   calls.setFocus(session.input);
   return true;
 }
