@@ -85,7 +85,7 @@ long wideCells = 2;
 bool wideCellsKnown = false;
 
 /// Cells that text takes in the screen buffer.
-long columns(std::wstring_view text) {
+long cells(std::wstring_view text) {
   long n = 0;
   for (wchar_t c : text)
     n += isHighSurrogate(c) ? 0 : isWide(c) ? wideCells : 1;
@@ -162,8 +162,8 @@ std::size_t LineEditor::after(std::size_t at) const {
 void LineEditor::moveTo(std::size_t cursor) {
   auto here = cursorCell();
   if (here) {
-    long start = here->first - columns(std::wstring_view(text_).substr(0, cursor_));
-    placeCursor(start + columns(std::wstring_view(text_).substr(0, cursor)), here->second);
+    long start = here->first - cells(std::wstring_view(text_).substr(0, cursor_));
+    placeCursor(start + cells(std::wstring_view(text_).substr(0, cursor)), here->second);
   }
   cursor_ = cursor;
 }
@@ -174,15 +174,16 @@ void LineEditor::redraw(const std::wstring &old, std::size_t oldCursor) {
   auto here = cursorCell();
   if (!here)
     return;
-  long start = here->first - columns(std::wstring_view(old).substr(0, oldCursor));
+  long start = here->first - cells(std::wstring_view(old).substr(0, oldCursor));
   placeCursor(start, here->second);
-  long width = columns(text_), blanks = std::max(0L, columns(old) - width);
+  long taken = cells(text_), blanks = std::max(0L, cells(old) - taken);
   echo(text_);
   echo(std::wstring(std::size_t(blanks), L' '));
+  // From the end written, so that a buffer that scrolled meanwhile is right.
   auto end = cursorCell();
   if (end)
-    placeCursor(end->first - width - blanks +
-                    columns(std::wstring_view(text_).substr(0, cursor_)),
+    placeCursor(end->first - taken - blanks +
+                    cells(std::wstring_view(text_).substr(0, cursor_)),
                 end->second);
 }
 

@@ -88,6 +88,26 @@ TEST_F(StandinConsole, LeftRightHomeEndAndDeleteEditWithinTheLine) {
   EXPECT_EQ(quit(3), "3") << pane_->text();
 }
 
+// A line longer than the pane wraps, and typed at the bottom it scrolls the
+// buffer: Home still finds its start.
+TEST_F(StandinConsole, ALongLineAtTheBottomStaysEditable) {
+  std::string enters;
+  for (int i = 0; i < 40; i++)
+    enters += " Enter";
+  pane_->press(enters);
+  const std::string as(170, 'a');
+  pane_->keys("how " + as);
+  ASSERT_TRUE(pane_->wait_for(std::string(20, 'a') + "\n")) << pane_->text();
+  pane_->keys(kHome);
+  pane_->keys("s");
+  EXPECT_TRUE(pane_->wait_for_column(3)) << "cursor in " << pane_->cursor_column();
+  pane_->press("Enter");
+  EXPECT_TRUE(pane_->wait_for("\n" + std::string(150, 'a') + "\n" + std::string(20, 'a') +
+                              "\n>"))
+      << pane_->text();
+  EXPECT_EQ(quit(2), "2") << pane_->text();
+}
+
 TEST_F(StandinConsole, UpAndDownRecallEarlierLines) {
   pane_->type("show one");
   pane_->type("show two");
