@@ -59,12 +59,16 @@ std::optional<std::string> readString(HKEY key, const char *subkey, const char *
 
 std::vector<std::string> subkeyNames(HKEY key) {
   std::vector<std::string> names;
-  char name[256];
+  // A key name holds at most 255 UTF-16 units, which UTF-8 may take three
+  // bytes each for.
+  char name[3 * 255 + 1];
   for (DWORD i = 0;; i++) {
     DWORD size = sizeof name;
-    if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    LONG rc = RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS)
       break;
-    names.emplace_back(name, size);
+    if (rc == ERROR_SUCCESS)
+      names.emplace_back(name, size);
   }
   std::sort(names.begin(), names.end());
   return names;
