@@ -32,7 +32,10 @@ function(vek_test name)
   endif()
   if(T_DISPLAY)
     list(APPEND fixtures display)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT VEK_TEST_DISPLAY=1)
+    # Window tests find windows by their titles on the one screen, and type
+    # into whichever has the keyboard: one at a time.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT VEK_TEST_DISPLAY=1
+                                            RESOURCE_LOCK vek_display)
   endif()
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${fixtures}" TIMEOUT 600)
 endfunction()

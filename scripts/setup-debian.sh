@@ -1,15 +1,15 @@
 #!/bin/bash
 # Installs what building and testing need on Debian 12: the mingw-w64 cross
 # compiler (posix threads), CMake, Ninja, Wine 8, GoogleTest's sources, the
-# tools the console and window tests use (tmux, Xvfb, xdotool, icoutils), NSIS
-# for the Windows installer, Python 3 for the release's archives and manifests
-# (PyYAML and jsonschema for their tests), osslsigncode and OpenSSL for
-# signing a release and its test, and clang 14 with its sanitizer and
-# libFuzzer runtimes for the native tests.
+# tools the console and window tests use (tmux, Xvfb, xdotool, xwd from
+# x11-apps, icoutils), NSIS for the Windows installer, Python 3 for the
+# release's archives and manifests (PyYAML and jsonschema for their tests),
+# osslsigncode and OpenSSL for signing a release and its test, and clang 14
+# with its sanitizer and libFuzzer runtimes for the native tests.
 set -euo pipefail
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
           binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 googletest
-          tmux xvfb xdotool icoutils nsis python3 python3-yaml python3-jsonschema
+          tmux xvfb xdotool x11-apps icoutils nsis python3 python3-yaml python3-jsonschema
           osslsigncode openssl clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <optional>
+#include <utility>
+
+#include "line_history.h"
 
 namespace {
 
@@ -11,7 +17,8 @@ namespace {
 constexpr DWORD kCookedModes = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                                ENABLE_VIRTUAL_TERMINAL_INPUT;
 
-constexpr wchar_t kCtrlC = 3, kCtrlD = 4, kBackspace = 8, kEnter = '\r', kCtrlZ = 26;
+constexpr wchar_t kCtrlA = 1, kCtrlC = 3, kCtrlD = 4, kCtrlE = 5, kBackspace = 8, kEnter = '\r',
+                  kCtrlZ = 26;
 
 HANDLE interrupted = nullptr;  // set by every Ctrl-C since the last prompt
 std::atomic<bool> reading{false};
@@ -71,49 +78,252 @@ bool isWide(wchar_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || isLowSurrogate(c);
 }
 
-/// Takes the last character off the line and off the screen.
-void eraseLast(std::wstring &typed) {
-  bool wide = isWide(typed.back());
-  if (typed.size() > 1 && isLowSurrogate(typed.back()))
-    typed.pop_back();
-  typed.pop_back();
-  echo(wide ? L"\b\b  \b\b" : L"\b \b");
+// The cells that a wide character takes in the console's screen buffer: two on
+// Windows, one under Wine (whose terminal still shows two columns). Learnt
+// from the cursor the first time one is typed.
+long wideCells = 2;
+bool wideCellsKnown = false;
+
+/// Cells that text takes in the screen buffer.
+long cells(std::wstring_view text) {
+  long n = 0;
+  for (wchar_t c : text)
+    n += isHighSurrogate(c) ? 0 : isWide(c) ? wideCells : 1;
+  return n;
 }
 
-/// Takes one typed character into the line; a result when the line is done.
-bool takeKey(wchar_t c, std::wstring &typed, ConsoleRead &result) {
+HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
+
+/// The cursor as a cell number counted along the screen buffer's rows, and the
+/// buffer's width; nullopt when the console does not say.
+std::optional<std::pair<long, long>> cursorCell() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(output(), &info) || info.dwSize.X <= 0)
+    return std::nullopt;
+  return std::pair{long(info.dwCursorPosition.Y) * info.dwSize.X + info.dwCursorPosition.X,
+                   long(info.dwSize.X)};
+}
+
+void placeCursor(long cell, long width) {
+  if (cell < 0)
+    cell = 0;  // the line's start has scrolled away
+  SetConsoleCursorPosition(output(), COORD{SHORT(cell % width), SHORT(cell / width)});
+}
+
+// Virtual keys that edit within the line; they carry no character.
+constexpr WORD kEditKeys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_UP, VK_DOWN};
+
+/// The line being typed and the cursor within it. The screen's cursor is kept
+/// where the line's cursor is, so the line's start on the screen is always
+/// known from it, even after the buffer has scrolled.
+class LineEditor {
+ public:
+  explicit LineEditor(LineHistory &history) : history_(history) {}
+
+  /// Takes one key; true when the line is done, with result set.
+  bool take(const KEY_EVENT_RECORD &key, ConsoleRead &result);
+
+  const std::wstring &text() const { return text_; }
+
+ private:
+  bool takeCharacter(wchar_t c, ConsoleRead &result);
+  void takeEditKey(WORD key);
+  void insert(std::wstring_view piece);
+  void eraseBefore();
+  void eraseAt();
+  void moveTo(std::size_t cursor);
+  void show(std::wstring text);
+  void redraw(const std::wstring &old, std::size_t oldCursor);
+  std::size_t before(std::size_t at) const;
+  std::size_t after(std::size_t at) const;
+
+  std::wstring text_;
+  std::size_t cursor_ = 0;  ///< index into text_, never inside a surrogate pair
+  wchar_t high_ = 0;        ///< the first half of a character beyond the BMP
+  LineHistory &history_;
+};
+
+/// The index one character before at (a surrogate pair is one character).
+std::size_t LineEditor::before(std::size_t at) const {
+  if (at == 0)
+    return 0;
+  return at >= 2 && isLowSurrogate(text_[at - 1]) && isHighSurrogate(text_[at - 2]) ? at - 2
+                                                                                      : at - 1;
+}
+
+std::size_t LineEditor::after(std::size_t at) const {
+  if (at >= text_.size())
+    return text_.size();
+  return at + 1 < text_.size() && isHighSurrogate(text_[at]) && isLowSurrogate(text_[at + 1])
+             ? at + 2
+             : at + 1;
+}
+
+void LineEditor::moveTo(std::size_t cursor) {
+  auto here = cursorCell();
+  if (here) {
+    long start = here->first - cells(std::wstring_view(text_).substr(0, cursor_));
+    placeCursor(start + cells(std::wstring_view(text_).substr(0, cursor)), here->second);
+  }
+  cursor_ = cursor;
+}
+
+/// Writes the line again from its start, blanking what the old one took
+/// beyond it, and puts the cursor back in its place.
+void LineEditor::redraw(const std::wstring &old, std::size_t oldCursor) {
+  auto here = cursorCell();
+  if (!here)
+    return;
+  long start = here->first - cells(std::wstring_view(old).substr(0, oldCursor));
+  placeCursor(start, here->second);
+  long taken = cells(text_), blanks = std::max(0L, cells(old) - taken);
+  echo(text_);
+  echo(std::wstring(std::size_t(blanks), L' '));
+  // From the end written, so that a buffer that scrolled meanwhile is right.
+  auto end = cursorCell();
+  if (end)
+    placeCursor(end->first - taken - blanks +
+                    cells(std::wstring_view(text_).substr(0, cursor_)),
+                end->second);
+}
+
+void LineEditor::insert(std::wstring_view piece) {
+  if (cursor_ == text_.size()) {
+    text_ += piece;
+    cursor_ = text_.size();
+    auto before = cursorCell();
+    echo(piece);  // typing at the end: no need to write the line again
+    auto after = cursorCell();
+    if (!wideCellsKnown && isWide(piece.back()) && before && after &&
+        after->first > before->first && after->first - before->first <= 2) {
+      wideCells = after->first - before->first;
+      wideCellsKnown = true;
+    }
+    return;
+  }
+  std::wstring old = text_;
+  std::size_t oldCursor = cursor_;
+  text_.insert(cursor_, piece);
+  cursor_ += piece.size();
+  redraw(old, oldCursor);
+}
+
+void LineEditor::eraseBefore() {
+  if (cursor_ == 0)
+    return;
+  if (cursor_ == text_.size()) {
+    bool wide = isWide(text_.back());
+    text_.erase(before(cursor_));
+    cursor_ = text_.size();
+    echo(wide ? L"\b\b  \b\b" : L"\b \b");
+    return;
+  }
+  std::wstring old = text_;
+  std::size_t oldCursor = cursor_, from = before(cursor_);
+  text_.erase(from, cursor_ - from);
+  cursor_ = from;
+  redraw(old, oldCursor);
+}
+
+void LineEditor::eraseAt() {
+  if (cursor_ == text_.size())
+    return;
+  std::wstring old = text_;
+  text_.erase(cursor_, after(cursor_) - cursor_);
+  redraw(old, cursor_);
+}
+
+/// Shows a line from the history in place of the one being typed, the cursor
+/// at its end.
+void LineEditor::show(std::wstring text) {
+  std::wstring old = std::move(text_);
+  std::size_t oldCursor = cursor_;
+  text_ = std::move(text);
+  cursor_ = text_.size();
+  redraw(old, oldCursor);
+}
+
+void LineEditor::takeEditKey(WORD key) {
+  switch (key) {
+    case VK_LEFT:
+      return moveTo(before(cursor_));
+    case VK_RIGHT:
+      return moveTo(after(cursor_));
+    case VK_HOME:
+      return moveTo(0);
+    case VK_END:
+      return moveTo(text_.size());
+    case VK_DELETE:
+      return eraseAt();
+    case VK_UP:
+      if (auto line = history_.older(text_))
+        show(*line);
+      return;
+    case VK_DOWN:
+      if (auto line = history_.newer())
+        show(*line);
+      return;
+  }
+}
+
+bool LineEditor::takeCharacter(wchar_t c, ConsoleRead &result) {
   switch (c) {
     case kCtrlC:
+      moveTo(text_.size());
       echo(L"^C\n");
       result = ConsoleRead::Interrupted;
       return true;
     case kEnter:
+      moveTo(text_.size());
       echo(L"\n");
       result = ConsoleRead::Line;
       return true;
     case kCtrlD:
     case kCtrlZ:
-      if (!typed.empty())
+      if (!text_.empty())
         return false;
       result = ConsoleRead::End;
       return true;
     case kBackspace:
-      if (!typed.empty())
-        eraseLast(typed);
+      eraseBefore();
+      return false;
+    // Home and End as a terminal's readline has them too: Wine's console does
+    // not know the keys of every terminal (tmux sends Home as ESC [ 1 ~).
+    case kCtrlA:
+      moveTo(0);
+      return false;
+    case kCtrlE:
+      moveTo(text_.size());
       return false;
   }
-  if (c < L' ')
-    return false;  // other control keys do nothing here
-  typed += c;
-  if (isLowSurrogate(c) && typed.size() > 1)
-    echo(std::wstring_view(typed).substr(typed.size() - 2));
-  else if (!isHighSurrogate(c))
-    echo(std::wstring_view(&c, 1));
+  if (isHighSurrogate(c)) {
+    high_ = c;
+    return false;
+  }
+  if (isLowSurrogate(c)) {
+    if (high_)
+      insert(std::wstring{high_, c});
+    high_ = 0;
+    return false;
+  }
+  high_ = 0;
+  if (c >= L' ')
+    insert(std::wstring_view(&c, 1));  // other control keys do nothing here
   return false;
 }
 
+bool LineEditor::take(const KEY_EVENT_RECORD &key, ConsoleRead &result) {
+  if (key.uChar.UnicodeChar == 0) {
+    if (std::find(std::begin(kEditKeys), std::end(kEditKeys), key.wVirtualKeyCode) !=
+        std::end(kEditKeys))
+      takeEditKey(key.wVirtualKeyCode);
+    return false;
+  }
+  return takeCharacter(key.uChar.UnicodeChar, result);
+}
+
 /// Reads keys until the line is done.
-ConsoleRead readKeys(HANDLE in, std::wstring &typed) {
+ConsoleRead readKeys(HANDLE in, LineEditor &editor) {
   for (;;) {
     INPUT_RECORD record;
     DWORD got = 0;
@@ -124,10 +334,13 @@ ConsoleRead readKeys(HANDLE in, std::wstring &typed) {
     const KEY_EVENT_RECORD &key = record.Event.KeyEvent;
     ConsoleRead result;
     for (WORD i = 0; i < (key.wRepeatCount ? key.wRepeatCount : 1); i++)
-      if (takeKey(key.uChar.UnicodeChar, typed, result))
+      if (editor.take(key, result))
         return result;
   }
 }
+
+// The lines entered at the console in this run, for Up and Down.
+LineHistory history;
 
 }  // namespace
 
@@ -154,11 +367,13 @@ ConsoleRead read_console_line(std::wstring_view prompt, std::string &line) {
   // line's.
   reading = true;
   echo(prompt);
-  std::wstring typed;
-  ConsoleRead result = readKeys(in, typed);
+  LineEditor editor(history);
+  ConsoleRead result = readKeys(in, editor);
   reading = false;
   SetConsoleMode(in, mode);
-  line = result == ConsoleRead::Line ? inConsoleCodePage(typed) : std::string();
+  if (result == ConsoleRead::Line)
+    history.add(editor.text());
+  line = result == ConsoleRead::Line ? inConsoleCodePage(editor.text()) : std::string();
   return result;
 }
 

@@ -21,7 +21,10 @@ enum class ConsoleRead {
 };
 
 /// Shows prompt and reads one line at the console with a small editor of its
-/// own (typing, Backspace, Enter), echoing what is typed. The line comes in
+/// own, as the console's own line editing has it: typing inserts at the
+/// cursor, Left/Right and Home/End (or Ctrl-A/Ctrl-E) move it, Backspace and
+/// Delete erase before and at it, Up/Down recall the lines entered earlier in
+/// the run, Enter ends the line wherever the cursor stands. The line comes in
 /// the console's input code page, without its line end.
 ConsoleRead read_console_line(std::wstring_view prompt, std::string &line);
 

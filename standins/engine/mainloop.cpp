@@ -16,10 +16,6 @@
 
 namespace {
 
-// Greets a person at a console or terminal once: this engine is not the real one.
-constexpr char kBanner[] =
-    "This is the stand-in engine of this repository. Type help for its statements.\n";
-
 /// One line without its line end; false at the end of the input.
 bool readLine(FILE *in, std::string &line) {
   line.clear();
@@ -70,7 +66,7 @@ void runOne(const std::string &statement, const EngineOptions &options, bool int
 /// engine's own line editor; Ctrl-C throws the line away and prompts again.
 void runAtConsole(const EngineOptions &options) {
   take_console_interrupts();
-  emit(stdout, kBanner);
+  emit(stdout, std::string(session_banner()));
   std::string line;
   for (;;) {
     ConsoleRead read = read_console_line(L"> ", line);
@@ -95,9 +91,14 @@ void runStream(FILE *in, const EngineOptions &options, bool interactive) {
     emit(stdout, "\n");
 }
 
-bool hasStandardInput() {
+/// True when standard input is a pipe or a file: input prepared by a program
+/// rather than typed by a person.
+bool inputIsPrepared() {
   HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  return in && in != INVALID_HANDLE_VALUE && GetFileType(in) != FILE_TYPE_UNKNOWN;
+  if (!in || in == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD type = GetFileType(in);
+  return type == FILE_TYPE_PIPE || type == FILE_TYPE_DISK;
 }
 
 }  // namespace
@@ -114,15 +115,19 @@ void run_engine_loop(const EngineOptions &options, bool interactive, bool window
       std::exit(2);
     }
     runStream(in, options, false);
-  } else if (window_open && !hasStandardInput()) {
-    run_console_window();
+  } else if (window_open && !inputIsPrepared()) {
+    // The window is the console: started from the Start menu there is no
+    // standard input at all, and started from a console the person at it
+    // types into the window that opened.
+    std::fflush(stdout);
+    std::exit(run_console_window(options.script_args));
   } else if (interactive && at_console()) {
     runAtConsole(options);
   } else {
     // A terminal emulator's user, talking through its pipes, is greeted too;
     // input piped in by a program is not.
     if (interactive && is_pty_pipe(0) && is_pty_pipe(1))
-      emit(stdout, kBanner);
+      emit(stdout, std::string(session_banner()));
     runStream(stdin, options, interactive);
   }
   std::fflush(stdout);

@@ -11,7 +11,8 @@
 /// Runs the statements and ends the process: with the status of quit, with 0
 /// at the end of the input, with 1 after an unknown statement outside
 /// interactive use, with 2 when the file cannot be opened. With the GUI
-/// console open and no standard input, it runs the window until it is closed.
+/// console open and standard input neither a pipe nor a file, the session
+/// runs in the window (console_window.h).
 [[noreturn]] void run_engine_loop(const EngineOptions &options, bool interactive,
                                   bool window_open);
 

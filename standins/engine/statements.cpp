@@ -81,7 +81,17 @@ bool isEntryCall(std::string_view s) {
   return word(s.substr(0, colons)) && word(name);
 }
 
+/// What users of other shells and languages type to leave: exit, exit N,
+/// exit(), q, q(), quit().
+bool isLeaveWord(std::string_view word, std::string_view s) {
+  return word == "exit" || s == "exit()" || s == "q" || s == "q()" || s == "quit()";
+}
+
 }  // namespace
+
+std::string_view session_banner() {
+  return "This is the stand-in engine of this repository. Type help for its statements.\n";
+}
 
 StatementResult run_statement(std::string_view statement,
                               const std::vector<std::string> &script_args) {
@@ -92,9 +102,17 @@ StatementResult run_statement(std::string_view statement,
   auto [word, rest] = splitWord(s);
   if (word == "show") {
     r.out = std::string(rest) + "\n";
-  } else if (word == "env" && !rest.empty()) {
-    const char *value = std::getenv(std::string(trimmed(rest)).c_str());
-    r.out = std::string(value ? value : "<unset>") + "\n";
+  } else if (word == "env") {
+    std::string name(trimmed(rest));
+    if (name.empty()) {
+      r.error = "Error: env needs the name of an environment variable: env NAME\n";
+    } else {
+      const char *value = std::getenv(name.c_str());
+      r.out = std::string(value ? value : "<unset>") + "\n";
+    }
+  } else if (isLeaveWord(word, s)) {
+    r.error = "Error: '" + std::string(s) + "' is not a statement here: quit ends the run " +
+              "(quit N ends it with status N)\n";
   } else if (s == "args") {
     for (const auto &arg : script_args)
       r.out += arg + "\n";
@@ -128,7 +146,7 @@ StatementResult run_statement(std::string_view statement,
         r.out += " [" + arg + "]";
       r.out += "\n";
     } else {
-      r.error = "Error: unknown statement: " + text + "\n";
+      r.error = "Error: unknown statement: " + text + " (help lists the statements)\n";
     }
   }
   return r;

@@ -11,7 +11,9 @@
 //                   ends the run with status 0; else does nothing
 //   wait N          waits N seconds (Ctrl-C at the console cuts it short)
 //   help            writes these statements, one a line
-// Blank lines and lines starting with # do nothing.
+// Blank lines and lines starting with # do nothing. What users of other
+// shells type to leave (exit, q(), ...) is answered with how quit ends the
+// run; an unknown statement's error points to help.
 #ifndef VEK_STANDIN_STATEMENTS_H
 #define VEK_STANDIN_STATEMENTS_H
 
@@ -26,6 +28,10 @@ struct StatementResult {
   std::optional<int> quit;        ///< the run ends with this status
   std::optional<unsigned> wait_seconds;  ///< the caller waits this long after the output
 };
+
+/// The greeting of an interactive session, at a console or in the window: this
+/// engine is not the real one.
+std::string_view session_banner();
 
 /// Runs one statement against the script arguments.
 StatementResult run_statement(std::string_view statement,

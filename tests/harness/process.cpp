@@ -103,7 +103,7 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = inRead;
+  startup.hStdInput = options.no_input ? nullptr : inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   if (options.show_window) {

@@ -22,6 +22,7 @@ struct RunOptions {
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
   std::wstring cwd;           ///< empty: this process's
   std::string input;          ///< fed to standard input through a pipe
+  bool no_input = false;      ///< no standard input at all, as a shortcut starts a GUI program
   unsigned timeout_ms = 120000;
   std::optional<unsigned short> show_window;  ///< the start-up information's show-window value
   PipeEnds input_pipe;   ///< empty: an anonymous pipe

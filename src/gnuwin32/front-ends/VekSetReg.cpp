@@ -1,6 +1,7 @@
 // VekSetReg: records the installation it lies in under Software\Tarquel of the
 // machine's or the current user's registry, or removes that record.
 //   VekSetReg [/U] [/Personal]   (either option in any case; -h, --help, /? for help)
+//   VekSetReg /List              (the registered installations; writes nothing)
 // Both product keys, "Vek" and "Vek64", carry the same content: "InstallPath"
 // and "Current Version" of the installation registered last, and one subkey per
 // registered version, named by its label, holding that version's "InstallPath".
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "VekSetReg_list.h"
 #include "ascii_case.h"
 #include "owned_home.h"
 #include "vekversion.h"
@@ -61,10 +63,13 @@ std::string formatCut(std::size_t size, const char *format, Args... args) {
 
 constexpr char kUsage[] =
     "Usage: VekSetReg [/U] [/Personal]\n"
+    "       VekSetReg /List\n"
     "\n"
     "Records this installation of Vek in the registry, or removes the record.\n"
     "  /U          remove the record instead of writing it\n"
-    "  /Personal   for the current user only, instead of for all users\n";
+    "  /Personal   for the current user only, instead of for all users\n"
+    "  /List       list the installations registered for all users and for the\n"
+    "              current user, and write nothing\n";
 
 constexpr std::array<std::string_view, 3> kHelpWords = {"-h", "--help", "/?"};
 
@@ -82,7 +87,8 @@ bool isHelpWord(std::string_view arg) {
 /// into the machine's registry.
 const char *unknownArgument(int argc, char **argv) {
   auto unknown = std::find_if(argv + 1, argv + argc, [](const char *arg) {
-    return !equals_ignoring_case(arg, "/U") && !equals_ignoring_case(arg, "/Personal");
+    return !equals_ignoring_case(arg, "/U") && !equals_ignoring_case(arg, "/Personal") &&
+           !equals_ignoring_case(arg, "/List");
   });
   return unknown == argv + argc ? nullptr : *unknown;
 }
@@ -226,6 +232,14 @@ int main(int argc, char **argv) {
   }
   bool unregister = hasArgument(argc, argv, "/U");
   bool personal = hasArgument(argc, argv, "/Personal");
+  if (hasArgument(argc, argv, "/List")) {
+    // A list that also wrote or removed a record would surprise: refused.
+    if (unregister || personal) {
+      std::fprintf(stderr, "VekSetReg: /List takes no other option\n\n%s", kUsage);
+      return 1;
+    }
+    return list_installations();
+  }
   HKEY root = personal ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
   std::string version =
       formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor, kVekRegistryStage);

@@ -117,10 +117,13 @@ TEST_F(VekSetReg, OptionsAreRecognisedInAnyCase) {
 
 constexpr char kUsage[] =
     "Usage: VekSetReg [/U] [/Personal]\n"
+    "       VekSetReg /List\n"
     "\n"
     "Records this installation of Vek in the registry, or removes the record.\n"
     "  /U          remove the record instead of writing it\n"
-    "  /Personal   for the current user only, instead of for all users\n";
+    "  /Personal   for the current user only, instead of for all users\n"
+    "  /List       list the installations registered for all users and for the\n"
+    "              current user, and write nothing\n";
 
 TEST_F(VekSetReg, HelpIsPrintedAndNothingChanges) {
   for (const auto &args : {std::vector<std::string>{"-h"}, std::vector<std::string>{"--help"},
@@ -265,6 +268,96 @@ TEST_F(VekSetReg, AFailureBelowVekStillWritesVek64) {
   expectString(*vek64, L"InstallPath", tree_home(Home::Plain), L"Vek64");
   expectString(*vek64, L"Current Version", kLabel, L"Vek64");
   expectString(vek64->subkeys[kLabel], L"InstallPath", tree_home(Home::Plain), L"Vek64");
+}
+
+/// Everything below Software\Tarquel of both hives, as text to compare.
+std::string dump(const RegTree &tree, const std::string &indent = "") {
+  std::string out;
+  for (const auto &[name, value] : tree.values)
+    out += indent + narrow(name) + "=" + narrow(reg_string(value).value_or(L"?")) + "\n";
+  for (const auto &[name, key] : tree.subkeys)
+    out += indent + narrow(name) + "\\\n" + dump(key, indent + "  ");
+  return out;
+}
+
+std::string dumpBothHives() {
+  std::string out;
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    auto tree = reg_read_tree(root, kMakerKey);
+    out += tree ? dump(*tree) : "(none)\n";
+  }
+  return out;
+}
+
+constexpr char kNothingListed[] =
+    "No installation of Vek is registered, neither for all users nor for the current user.\n";
+
+TEST_F(VekSetReg, ListWithNothingRegisteredSaysSo) {
+  for (const char *option : {"/List", "/list"}) {
+    RunResult r = setReg({option});
+    EXPECT_EQ(r.status, 0u) << option;
+    EXPECT_EQ(r.out, kNothingListed) << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kMakerKey));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
+  // What unregistering the last version leaves: the maker key alone.
+  ASSERT_EQ(setReg({}).status, 0u);
+  ASSERT_EQ(setReg({"/U"}).status, 0u);
+  EXPECT_EQ(setReg({"/List"}).out, kNothingListed);
+}
+
+TEST_F(VekSetReg, ListShowsBothHivesAndWritesNothing) {
+  ASSERT_EQ(setReg({}).status, 0u);
+  ASSERT_EQ(setReg({"/Personal"}, Home::NonAscii).status, 0u);
+  const std::wstring gone = L"C:\\no such folder\\Vek-4.5.1";
+  reg_set_string(HKEY_LOCAL_MACHINE, std::wstring(kProducts[0]) + L"\\" + kOtherLabel,
+                 L"InstallPath", gone);
+  std::string before = dumpBothHives();
+  RunResult r = setReg({"/List"}, Home::Blank);
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string plain = narrow(tree_home(Home::Plain)),
+                    nonAscii = narrow(tree_home(Home::NonAscii));
+  EXPECT_EQ(r.out, "Registered installations of Vek:\n"
+                   "HKEY_LOCAL_MACHINE\\Software\\Tarquel\\Vek\n"
+                   "  4.5.1 Pre-release  " + narrow(gone) + "  (folder missing)\n"
+                   "  4.6.0 Pre-release  " + plain + "  (current)\n"
+                   "HKEY_LOCAL_MACHINE\\Software\\Tarquel\\Vek64\n"
+                   "  4.6.0 Pre-release  " + plain + "  (current)\n"
+                   "HKEY_CURRENT_USER\\Software\\Tarquel\\Vek\n"
+                   "  4.6.0 Pre-release  " + nonAscii + "  (current)\n"
+                   "HKEY_CURRENT_USER\\Software\\Tarquel\\Vek64\n"
+                   "  4.6.0 Pre-release  " + nonAscii + "  (current)\n");
+  EXPECT_EQ(dumpBothHives(), before) << "the list writes nothing";
+}
+
+// The current installation is the one that the product key's own values name,
+// as the lookup of a registered home reads them, even without a version key.
+TEST_F(VekSetReg, ListMarksWhatTheProductKeyNames) {
+  const std::wstring product = L"Software\\Tarquel\\Vek";
+  reg_write_tree(HKEY_CURRENT_USER, product + L"\\" + kLabel, {});  // no InstallPath
+  reg_set_string(HKEY_CURRENT_USER, product, L"InstallPath", tree_home(Home::Blank));
+  reg_set_string(HKEY_CURRENT_USER, product, L"Current Version", L"4.7.0 Pre-release");
+  RunResult r = setReg({"/LIST"});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(r.out, "Registered installations of Vek:\n"
+                   "HKEY_CURRENT_USER\\Software\\Tarquel\\Vek\n"
+                   "  4.6.0 Pre-release  (no InstallPath)\n"
+                   "  4.7.0 Pre-release  " + narrow(tree_home(Home::Blank)) + "  (current)\n");
+}
+
+TEST_F(VekSetReg, ListTakesNoOtherOption) {
+  ASSERT_EQ(setReg({}).status, 0u);
+  std::string before = dumpBothHives();
+  for (const auto &args : {std::vector<std::string>{"/List", "/U"},
+                           std::vector<std::string>{"/Personal", "/List"}}) {
+    RunResult r = setReg(args);
+    EXPECT_EQ(r.status, 1u) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_EQ(r.err, std::string("VekSetReg: /List takes no other option\n\n") + kUsage);
+  }
+  EXPECT_EQ(dumpBothHives(), before);
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ TEST(Batch, EndToEndWithTheEngine) {
                         options);
     EXPECT_NE(bad.status, 0u);
     EXPECT_EQ(withoutCarriageReturns(read_file(dir + L"\\out.txt")),
-              "before\nError: unknown statement: no such statement\n");
+              "before\nError: unknown statement: no such statement"
+              " (help lists the statements)\n");
     EXPECT_EQ(bad.err, "") << "the dispatcher itself reports nothing";
   }
 }

@@ -133,7 +133,7 @@ TEST(VektermEngine, UnknownStatementEndsANonInteractiveRun) {
   RunResult r = run(installed_program(Home::Plain, L"Vekterm.exe"),
                     {"--no-echo", "-e", "nonsense", "-e", "show never"}, t.options);
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.err, "Error: unknown statement: nonsense\n");
+  EXPECT_EQ(r.err, "Error: unknown statement: nonsense (help lists the statements)\n");
   EXPECT_EQ(r.out, "");
 }
 
