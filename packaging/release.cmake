@@ -1,7 +1,7 @@
 # Makes the release folder: the ZIP, the debug ZIP, the installer and their
 # SHA-256 sums. Run by the release target (packaging/CMakeLists.txt) with
 #   -DBUILD_DIR -DRELEASE_DIR -DNAME (Vek-4.6.0-win64) -DCPACK -DMAKENSIS -DNSI
-#   -DINSTALLER_SCRIPT
+#   -DINSTALLER_SCRIPT -DSETUP_HELPER -DUNINSTALL_START (the installer's own programs)
 cmake_minimum_required(VERSION 3.25)
 set(work "${BUILD_DIR}/package")
 
@@ -34,7 +34,8 @@ endif()
 set(stage "${work}/stage")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${stage}")
 run("${CMAKE_COMMAND}" "-DSTAGE=${stage}" "-DNSI=${NSI}" "-DWORK=${work}/nsis"
-    "-DOUTFILE=${RELEASE_DIR}/${NAME}-setup.exe" "-DMAKENSIS=${MAKENSIS}" -P "${INSTALLER_SCRIPT}")
+    "-DOUTFILE=${RELEASE_DIR}/${NAME}-setup.exe" "-DMAKENSIS=${MAKENSIS}"
+    "-DSETUP_HELPER=${SETUP_HELPER}" "-DUNINSTALL_START=${UNINSTALL_START}" -P "${INSTALLER_SCRIPT}")
 
 set(sums "")
 foreach(file "${NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe")

@@ -1,0 +1,16 @@
+// What the helper writes for the installer to show: lines on standard output
+// in the system's ANSI code page, which is how the installer reads them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// Writes text and a line end to standard output.
+void say(std::wstring_view text);
+
+/// The system's message for a Windows error, without its line end.
+std::wstring system_message(unsigned long error);
+
+/// UTF-8 to UTF-16 and back (the manifest's paths are UTF-8).
+std::wstring from_utf8(std::string_view text);
+std::string to_utf8(std::wstring_view text);
