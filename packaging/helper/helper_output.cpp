@@ -2,6 +2,18 @@
 
 #include <windows.h>
 
+namespace {
+
+HANDLE output = INVALID_HANDLE_VALUE;
+
+}  // namespace
+
+bool say_into(const std::wstring &path) {
+  output = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return output != INVALID_HANDLE_VALUE;
+}
+
 void say(std::wstring_view text) {
   std::wstring line(text);
   line += L"\r\n";
@@ -11,7 +23,7 @@ void say(std::wstring_view text) {
   WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
                       nullptr, nullptr);
   DWORD written = 0;
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+  WriteFile(output != INVALID_HANDLE_VALUE ? output : GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
             &written, nullptr);
 }
 

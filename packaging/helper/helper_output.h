@@ -1,11 +1,16 @@
-// What the helper writes for the installer to show: lines on standard output
-// in the system's ANSI code page, which is how the installer reads them.
+// What the helper writes for the installer to show: lines in the system's
+// ANSI code page, which is how the installer reads them, on standard output
+// or into the file that /out= names.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-/// Writes text and a line end to standard output.
+/// Sends what say() writes into the file at path (made anew) instead of
+/// standard output. False when it cannot be made.
+bool say_into(const std::wstring &path);
+
+/// Writes text and a line end.
 void say(std::wstring_view text);
 
 /// The system's message for a Windows error, without its line end.

@@ -10,5 +10,5 @@ int make_shortcut(const std::wstring &lnk, const std::wstring &target);
 
 /// Deletes the shortcut lnk when the program it starts lies in folder.
 /// kHelperDone when deleted or absent, kHelperNotDone when it starts another
-/// folder's program or cannot be read (it is then left).
+/// folder's program or cannot be read (it is then left, and said so).
 int remove_own_shortcut(const std::wstring &lnk, const std::wstring &folder);
