@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -134,9 +135,14 @@ struct PathValue {
 
 std::optional<PathValue> readPath(const Scope &scope) {
   auto tree = reg_read_tree(scope.hive, *scope.environment);
-  if (!tree || !tree->values.count(L"Path"))
+  if (!tree)
     return std::nullopt;
-  const RegValue &v = tree->values.at(L"Path");
+  // Value names are case-blind: the machine's is PATH.
+  auto found = std::find_if(tree->values.begin(), tree->values.end(),
+                            [](const auto &v) { return _wcsicmp(v.first.c_str(), L"Path") == 0; });
+  if (found == tree->values.end())
+    return std::nullopt;
+  const RegValue &v = found->second;
   PathValue value{v.type, std::wstring(reinterpret_cast<const wchar_t *>(v.data.data()),
                                        v.data.size() / sizeof(wchar_t))};
   while (!value.text.empty() && value.text.back() == L'\0')
