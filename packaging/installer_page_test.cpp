@@ -215,4 +215,47 @@ TEST_F(InstallerPages, InstallAndUninstallSayWhatTheyDid) {
   remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\pages test");
 }
 
+/// Whether a window of this thread was told that the environment changed.
+bool environmentAnnounced = false;
+
+LRESULT CALLBACK listen(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_SETTINGCHANGE && l &&
+      std::wstring(reinterpret_cast<const wchar_t *>(l)) == L"Environment")
+    environmentAnnounced = true;
+  return DefWindowProcW(window, message, w, l);
+}
+
+// Running programs (Explorer above all, which starts new consoles) hear of
+// the new PATH when it is added and when it is taken away.
+TEST_F(InstallerPages, PathChangesAreAnnounced) {
+  const std::wstring top = knownFolder(FOLDERID_LocalAppData) + L"\\announce test";
+  const std::wstring folder = top + L"\\Vek";
+  remove_tree(top);
+  auto environment = reg_read_tree(HKEY_CURRENT_USER, L"Environment");
+  WNDCLASSW type{};
+  type.lpfnWndProc = listen;
+  type.hInstance = GetModuleHandleW(nullptr);
+  type.lpszClassName = L"VekTestListener";
+  RegisterClassW(&type);
+  HWND listener = CreateWindowW(type.lpszClassName, L"listener", WS_OVERLAPPED, 0, 0, 10, 10,
+                                nullptr, nullptr, type.hInstance, nullptr);
+  ASSERT_NE(listener, nullptr);
+  for (const std::wstring &program : {setupExe(), folder + L"\\Uninstall.exe"}) {
+    SCOPED_TRACE(narrow(program));
+    environmentAnnounced = false;
+    start(program, program == setupExe() ? L" /S /CurrentUser /D=" + folder : L" /S");
+    while (MsgWaitForMultipleObjects(1, &process_.hProcess, FALSE, 30000, QS_ALLINPUT) ==
+           WAIT_OBJECT_0 + 1)
+      for (MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE);)
+        DispatchMessageW(&m);
+    EXPECT_EQ(status(), 0u);
+    EXPECT_TRUE(environmentAnnounced);
+  }
+  DestroyWindow(listener);
+  EXPECT_FALSE(file_exists(top));
+  if (environment)
+    reg_write_tree(HKEY_CURRENT_USER, L"Environment", *environment);
+  remove_tree(top);
+}
+
 }  // namespace
