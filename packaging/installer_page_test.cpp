@@ -202,6 +202,13 @@ TEST_F(InstallerPages, InstallAndUninstallSayWhatTheyDid) {
   write_file(folder + L"\\my notes.txt", "mine\n");
   start(folder + L"\\Uninstall.exe");
   Page confirm = waitForPage(L"&Uninstall", &window, kUninstallTitle);
+  press(window, confirm, L"Cancel", IDCANCEL);
+  EXPECT_EQ(status(), 1u) << "cancelled";
+  EXPECT_TRUE(file_exists(folder + L"\\Uninstall.exe")) << "its start is back in its place";
+  EXPECT_TRUE(file_exists(folder + L"\\bin\\x64\\Vek.exe"));
+
+  start(folder + L"\\Uninstall.exe");
+  confirm = waitForPage(L"&Uninstall", &window, kUninstallTitle);
   ASSERT_EQ(confirm.buttons.count(L"&Uninstall"), 1u) << "titled without a trailing blank";
   press(window, confirm, L"&Uninstall", IDOK);
   Page done = waitForPage(L"&Finish", &window, kUninstallTitle, L"uninstalled");
@@ -252,6 +259,92 @@ TEST_F(InstallerPages, PathChangesAreAnnounced) {
     EXPECT_TRUE(environmentAnnounced);
   }
   DestroyWindow(listener);
+  EXPECT_FALSE(file_exists(top));
+  if (environment)
+    reg_write_tree(HKEY_CURRENT_USER, L"Environment", *environment);
+  remove_tree(top);
+}
+
+/// The message box that holds a button named button, with its page; null
+/// when none shows within 20 s.
+struct Box {
+  HWND window = nullptr;
+  Page page;
+};
+
+Box waitForBox(const std::wstring &button) {
+  Box box;
+  std::pair<Box *, const std::wstring *> search(&box, &button);
+  for (int i = 0; i < 400 && !box.window; i++, Sleep(50))
+    EnumWindows(
+        [](HWND window, LPARAM into) -> BOOL {
+          auto *found = reinterpret_cast<std::pair<Box *, const std::wstring *> *>(into);
+          Page page;
+          EnumChildWindows(window, readControl, reinterpret_cast<LPARAM>(&page));
+          if (!IsWindowVisible(window) || !page.buttons.count(*found->second))
+            return TRUE;
+          *found->first = {window, page};
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+  return box;
+}
+
+// With pages, programs of the installation that are running are named and
+// the user is asked to close them: cancel stays on the folder page and
+// changes nothing, retry once they are closed installs.
+TEST_F(InstallerPages, RunningVekIsClosedOrTheInstallationWaits) {
+  const std::wstring top = knownFolder(FOLDERID_LocalAppData) + L"\\running test";
+  const std::wstring folder = top + L"\\Vek";
+  remove_tree(top);
+  auto environment = reg_read_tree(HKEY_CURRENT_USER, L"Environment");
+  start(setupExe(), L" /S /CurrentUser /NoPath /D=" + folder);
+  ASSERT_EQ(status(), 0u);
+  const std::string readme = read_file(folder + L"\\README.txt");
+
+  PROCESS_INFORMATION vek{};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  std::wstring program = folder + L"\\bin\\x64\\Vekscript.exe";
+  std::wstring line = L"\"" + program + L"\" -e \"wait 60\"";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                             CREATE_NO_WINDOW, nullptr, nullptr, &startup, &vek));
+  Sleep(1500);
+  start(setupExe(), L" /CurrentUser /NoPath /D=" + folder);
+  HWND window = nullptr;
+  Page scope = waitForPage(kCurrentUser, &window);
+  press(window, scope, L"&Next >", IDOK);
+  Page where = waitForPage(L"B&rowse...", &window);
+  for (int answer : {IDCANCEL, IDRETRY}) {
+    press(window, where, L"&Install", IDOK);
+    Box box = waitForBox(L"&Retry");
+    ASSERT_NE(box.window, nullptr) << "asked to close Vek";
+    EXPECT_NE(box.page.labels.find(L"Vek is running"), std::wstring::npos)
+        << narrow(box.page.labels);
+    EXPECT_NE(box.page.labels.find(L"Vekscript.exe"), std::wstring::npos)
+        << narrow(box.page.labels);
+    if (answer == IDRETRY) {
+      TerminateProcess(vek.hProcess, 1);
+      WaitForSingleObject(vek.hProcess, 10000);
+      Sleep(500);
+    }
+    PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(box.page.buttons.at(answer == IDRETRY ? L"&Retry"
+                                                                                : L"Cancel")));
+    if (answer == IDCANCEL) {
+      where = waitForPage(L"B&rowse...", &window);
+      EXPECT_EQ(where.buttons.count(L"&Install"), 1u) << "still on the folder page";
+      EXPECT_EQ(read_file(folder + L"\\README.txt"), readme);
+    }
+  }
+  Page finish = waitForPage(L"&Finish", &window, kTitle, L"installed in");
+  press(window, finish, L"&Finish", IDOK);
+  EXPECT_EQ(status(), 0u);
+  CloseHandle(vek.hProcess);
+  CloseHandle(vek.hThread);
+
+  start(folder + L"\\Uninstall.exe", L" /S");
+  EXPECT_EQ(status(), 0u);
   EXPECT_FALSE(file_exists(top));
   if (environment)
     reg_write_tree(HKEY_CURRENT_USER, L"Environment", *environment);
