@@ -679,4 +679,31 @@ TEST_F(Installer, RefusalsChangeNothing) {
   reportWindows(L"win10");
 }
 
+// On another drive than the temporary folder the uninstaller's start cannot
+// move out of the installation: everything else goes, and it goes with its
+// folder when Windows next starts. (Z:\dev\shm is another file system here,
+// so Wine cannot rename across it either.)
+TEST_F(Installer, UninstallerOnAnotherDriveGoesAtTheNextStart) {
+  const std::wstring shm = L"Z:\\dev\\shm";
+  if (!file_exists(shm))
+    GTEST_SKIP() << "no " << narrow(shm);
+  Scope scope = inFolder(scopes()[1], shm + L"\\vek-installer-test\\Vek");
+  remove_tree(shm + L"\\vek-installer-test");
+  PathSetAside path(scope);
+  ASSERT_EQ(install(scope).status, 0u);
+  EXPECT_EQ(uninstallStatus(scope), 0u);
+  EXPECT_EQ(tree_files(scope.dir()), (std::map<std::wstring, unsigned long long>{
+                                         {L"Uninstall.exe", tree_files(scope.dir()).begin()->second}}));
+  EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
+  EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
+  auto session = reg_read_tree(HKEY_LOCAL_MACHINE,
+                               L"SYSTEM\\CurrentControlSet\\Control\\Session Manager");
+  ASSERT_TRUE(session && session->values.count(L"PendingFileRenameOperations"));
+  const RegValue &pending = session->values.at(L"PendingFileRenameOperations");
+  std::wstring names(reinterpret_cast<const wchar_t *>(pending.data.data()),
+                     pending.data.size() / sizeof(wchar_t));
+  EXPECT_NE(names.find(scope.dir() + L"\\Uninstall.exe"), std::wstring::npos);
+  remove_tree(shm + L"\\vek-installer-test");
+}
+
 }  // namespace
