@@ -706,4 +706,19 @@ TEST_F(Installer, UninstallerOnAnotherDriveGoesAtTheNextStart) {
   remove_tree(shm + L"\\vek-installer-test");
 }
 
+// A PATH that is not a string is left as it is, and the installation is
+// taken back: status 10.
+TEST_F(Installer, PathThatCannotBeEditedLeavesNothingInstalled) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  const PathValue odd{REG_BINARY, L"C:\\not a string"};
+  writePath(scope, odd);
+  EXPECT_EQ(install(scope).status, 10u);
+  EXPECT_EQ(readPath(scope), odd);
+  EXPECT_FALSE(file_exists(scope.dir()));
+  EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
+  EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
+  EXPECT_FALSE(file_exists(scope.menu()));
+}
+
 }  // namespace
