@@ -1,12 +1,14 @@
 # Builds the Windows installer from a staged installation tree.
 #   cmake -DSTAGE=tree -DNSI=Vek.nsi -DWORK=dir -DOUTFILE=setup.exe
-#         -DMAKENSIS=makensis [-DSIGN_INSTALLER=command -DSIGN_UNINSTALLER=command]
-#         -P installer.cmake
+#         -DMAKENSIS=makensis -DSETUP_HELPER=VekSetupHelper.exe
+#         -DUNINSTALL_START=Uninstall.exe [-DEPOCH=seconds]
+#         [-DSIGN_INSTALLER=command -DSIGN_UNINSTALLER=command] -P installer.cmake
 # writes the installer's file lists into WORK (install.nsh: every file of the
-# tree; remove.nsh: the same files and then their folders, deepest first;
-# size.nsh: the tree's size for the list of installed programs) and runs makensis.
+# tree; manifest.sha256: each file's SHA-256, which the installation keeps as
+# Uninstall.sha256; tree.nsh: the longest path in the tree) and runs makensis.
 # The SIGN_ commands (with %1 for the file) sign the installer and uninstaller
-# that makensis makes. The files' dates in the installer are the staged files'.
+# that makensis makes. The files' dates in the installer are the staged files'
+# (and SETUP_HELPER's and UNINSTALL_START's, which the release stages too).
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE files RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT files)
@@ -15,9 +17,8 @@ if(NOT files)
 endif()
 
 set(install "")
-set(remove "")
-set(dirs "")
-set(bytes 0)
+set(manifest "")
+set(longest 0)
 set(current_dir "-")
 foreach(file IN LISTS files)
   get_filename_component(dir "${file}" DIRECTORY)
@@ -26,33 +27,33 @@ foreach(file IN LISTS files)
   if(NOT dir STREQUAL current_dir)
     string(APPEND install "SetOutPath \"$INSTDIR\\${windows_dir}\"\n")
     set(current_dir "${dir}")
-    # The folder and each folder above it, once.
-    set(d "${dir}")
-    while(d AND NOT d IN_LIST dirs)
-      list(APPEND dirs "${d}")
-      get_filename_component(d "${d}" DIRECTORY)
-    endwhile()
   endif()
   string(APPEND install "File \"${STAGE}/${file}\"\n")
-  string(APPEND remove "Delete \"$INSTDIR\\${windows_file}\"\n")
-  file(SIZE "${STAGE}/${file}" size)
-  math(EXPR bytes "${bytes} + ${size}")
+  file(SHA256 "${STAGE}/${file}" sum)
+  string(APPEND manifest "${sum}  ${windows_file}\n")
+  string(LENGTH "${windows_file}" length)
+  if(length GREATER longest)
+    set(longest ${length})
+  endif()
 endforeach()
-# Deepest first: a longer path sorts after its parent, so reverse the order.
-list(SORT dirs)
-list(REVERSE dirs)
-foreach(dir IN LISTS dirs)
-  string(REPLACE "/" "\\" windows_dir "${dir}")
-  string(APPEND remove "RMDir \"$INSTDIR\\${windows_dir}\"\n")
-endforeach()
-math(EXPR kib "(${bytes} + 1023) / 1024")
 
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/install.nsh" "${install}")
-file(WRITE "${WORK}/remove.nsh" "${remove}")
-file(WRITE "${WORK}/size.nsh" "!define INSTALLED_KB ${kib}\n")
+file(WRITE "${WORK}/manifest.sha256" "${manifest}")
+file(WRITE "${WORK}/tree.nsh" "!define LONGEST_PATH ${longest}\n")
+file(COPY_FILE "${CMAKE_CURRENT_LIST_DIR}/wizard.bmp" "${WORK}/wizard.bmp")
+# The installer keeps the date of every file it packs: those made here (the
+# list of sums, the pages' picture) take the staged tree's, given as EPOCH.
+if(EPOCH)
+  execute_process(COMMAND touch -h -d "@${EPOCH}" "${WORK}/manifest.sha256" "${WORK}/wizard.bmp"
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "dating the installer's own files failed: ${rc}")
+  endif()
+endif()
 
-set(defines "-DWORK=${WORK}" "-DOUTFILE=${OUTFILE}")
+set(defines "-DWORK=${WORK}" "-DOUTFILE=${OUTFILE}" "-DSTAGE=${STAGE}"
+            "-DSETUP_HELPER=${SETUP_HELPER}" "-DUNINSTALL_START=${UNINSTALL_START}")
 foreach(command SIGN_INSTALLER SIGN_UNINSTALLER)
   if(${command})
     list(APPEND defines "-D${command}=${${command}}")

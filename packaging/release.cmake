@@ -1,5 +1,7 @@
 # Makes the release folder: the ZIP, the debug ZIP, the installer, their
 # SHA-256 sums (SHA256SUMS) and the winget and Scoop manifests made from them.
+# The installer also packs its own programs (the setup helper and the start of
+# the uninstaller, packaging/helper), which the settings name.
 #   cmake -DSETTINGS=build/packaging/release_settings.cmake [-DRELEASE_DIR=dir]
 #         [-DWORK_DIR=dir] -P release.cmake
 # (the release target runs it; SETTINGS is written by configure). The same
@@ -136,16 +138,28 @@ zip("${debug_stage}" "${NAME}" "${RELEASE_DIR}/${NAME}-debug.zip")
 
 # The installer installs the tree that the ZIP holds.
 set(installer "${RELEASE_DIR}/${NAME}-setup.exe")
-set(installer_options "")
+# The installer's own programs, staged, signed and dated like the tree's: its
+# helper and the start of the uninstaller (Uninstall.exe in the installation).
+set(installer_stage "${WORK_DIR}/installer-programs")
+file(MAKE_DIRECTORY "${installer_stage}/installer")
+file(COPY_FILE "${SETUP_HELPER}" "${installer_stage}/installer/VekSetupHelper.exe")
+file(COPY_FILE "${UNINSTALL_START}" "${installer_stage}/installer/Uninstall.exe")
 if(mode)
-  # The uninstaller is a temporary file of makensis's; the installer is ours.
-  sign_command(${mode} "%1" "${signatures}/${NAME}/Uninstall.exe.sig" sign_uninstaller)
+  sign_tree(${mode} "${installer_stage}" "${signatures}")
+endif()
+date_tree("${installer_stage}")
+set(installer_options "-DSETUP_HELPER=${installer_stage}/installer/VekSetupHelper.exe"
+                      "-DUNINSTALL_START=${installer_stage}/installer/Uninstall.exe")
+if(mode)
+  # The uninstaller proper (Uninstall.dat) is a temporary file of makensis's;
+  # the installer is ours.
+  sign_command(${mode} "%1" "${signatures}/${NAME}/Uninstall.dat.sig" sign_uninstaller)
   sign_command(${mode} "${installer}" "${signatures}/${NAME}/${NAME}-setup.exe.sig" sign_installer)
   list(APPEND installer_options "-DSIGN_UNINSTALLER=${sign_uninstaller}"
                                 "-DSIGN_INSTALLER=${sign_installer}")
 endif()
 run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_DIR}/nsis"
-    "-DOUTFILE=${installer}" "-DMAKENSIS=${MAKENSIS}" ${installer_options}
+    "-DOUTFILE=${installer}" "-DMAKENSIS=${MAKENSIS}" "-DEPOCH=${EPOCH}" ${installer_options}
     -P "${INSTALLER_SCRIPT}")
 
 set(published "${NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe")

@@ -27,7 +27,13 @@ INSTALLER_RETURN_CODES = [
     (1, "cancelledByUser"),   # the user left the installer
     (2, "invalidParameter"),  # /AllUsers and /CurrentUser together
     (3, "contactSupport"),    # VekSetReg failed; what was installed is taken back
+    (4, "packageInUse"),      # a program of the installation is running; nothing changed
     (5, "blockedByPolicy"),   # /AllUsers without administrator rights
+    (6, "custom"),            # the folder holds the user's files where the installation's go
+    (7, "alreadyInstalled"),  # this version is installed for the same users in another folder
+    (8, "invalidParameter"),  # /D= quoted, or the folder's name too long
+    (9, "systemNotSupported"),  # Windows older than 10 version 1903
+    (10, "contactSupport"),   # PATH could not be changed; what was installed is taken back
 ]
 SCOPES = [("machine", "/AllUsers"), ("user", "/CurrentUser")]
 

@@ -151,7 +151,7 @@ def nsi_defines():
 
 def nsi_statuses():
     with open(NSI, encoding="utf-8") as file:
-        return {int(code) for code in re.findall(r"SetErrorLevel\s+(\d+)", file.read())}
+        return {int(code) for code in re.findall(r"!define\s+Status\w+\s+(\d+)", file.read())}
 
 
 class Release(unittest.TestCase):

@@ -150,6 +150,10 @@ expect_same_files("${signed}" "${WORK}/attached")
 set(windows_dir "C:\\VekSigned")
 set(installed "${PREFIX}/drive_c/VekSigned")
 file(REMOVE_RECURSE "${installed}")
+# Debian's Wine prefix says it is Windows 7, which the installer refuses: the
+# installer alone is told it runs on Windows 10.
+run("${CMAKE_COMMAND}" -E env "VEK_TEST_PREFIX=${PREFIX_NAME}" "${WINE_RUN}" reg add
+    "HKCU\\Software\\Wine\\AppDefaults\\${NAME}-setup.exe" /v Version /d win10 /f)
 run("${CMAKE_COMMAND}" -E env "VEK_TEST_PREFIX=${PREFIX_NAME}"
     "${WINE_RUN}" "${signed}/${NAME}-setup.exe" /S /CurrentUser "/D=${windows_dir}")
 if(NOT EXISTS "${installed}/Uninstall.exe" OR NOT EXISTS "${installed}/LICENSE")

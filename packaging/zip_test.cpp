@@ -19,6 +19,10 @@ TEST(Zip, HoldsTheInstallationTreeAndNothingElse) {
   EXPECT_EQ(unpacked, installed);
   for (const auto &[path, size] : unpacked)
     EXPECT_EQ(path.find(L".debug"), std::wstring::npos) << narrow(path) << " is the debug ZIP's";
+  // A short guide at the top: what the programs are, how to put bin on PATH.
+  const std::string guide = read_file(unpackedHome() + L"\\README.txt");
+  for (const char *says : {"Vekgui", "Vekterm", "Vekscript", "bin\\Vek.exe", "Path", "PATH"})
+    EXPECT_NE(guide.find(says), std::string::npos) << says;
 }
 
 // Redistributors and package indexes take nothing without it.

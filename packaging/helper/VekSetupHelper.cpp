@@ -1,0 +1,85 @@
+// VekSetupHelper: the steps of the installer and the uninstaller that NSIS's
+// strings cannot hold (they end at 1,024 characters: a PATH is longer) or
+// that need the system's hashing and shell. The installer and the
+// uninstaller carry it and run it from their temporary folder.
+//
+//   VekSetupHelper [/out=FILE] path-add user|machine FOLDER
+//   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER
+//   VekSetupHelper [/out=FILE] foreign FOLDER NEW-MANIFEST
+//   VekSetupHelper [/out=FILE] in-use FOLDER MANIFEST
+//   VekSetupHelper [/out=FILE] record FOLDER NEW-MANIFEST
+//   VekSetupHelper [/out=FILE] remove FOLDER
+//   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
+//   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
+//
+// Statuses: helper_status.h (the worst of the steps for several shortcuts).
+// What it found or why it failed: standard output, or FILE. It is a
+// window-less program without a console: a console would be made for each
+// run of a console program from the installer, which costs as much again.
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "environment_path.h"
+#include "helper_output.h"
+#include "helper_status.h"
+#include "installed_files.h"
+#include "shortcuts.h"
+
+namespace {
+
+int shortcuts(int argc, wchar_t **argv) {
+  int status = kHelperDone;
+  const bool make = std::wcscmp(argv[0], L"shortcut") == 0;
+  if (make ? argc < 3 || argc % 2 == 0 : argc < 3)
+    return kHelperUsage;
+  for (int i = make ? 1 : 2; i < argc; i += make ? 2 : 1) {
+    int one = make ? make_shortcut(argv[i], argv[i + 1]) : remove_own_shortcut(argv[i], argv[1]);
+    if (one > status)
+      status = one;
+  }
+  return status;
+}
+
+int run(int argc, wchar_t **argv) {
+  if (argc >= 2 && (std::wcscmp(argv[1], L"shortcut") == 0 ||
+                    std::wcscmp(argv[1], L"unshortcut") == 0))
+    return shortcuts(argc - 1, argv + 1);
+  if (argc == 3 && std::wcscmp(argv[1], L"remove") == 0)
+    return remove_installation(argv[2]);
+  if (argc != 4)
+    return kHelperUsage;
+  const std::wstring command = argv[1];
+  const std::wstring first = argv[2];
+  const std::wstring second = argv[3];
+  if (command == L"path-add" || command == L"path-remove") {
+    if (first != L"user" && first != L"machine")
+      return kHelperUsage;
+    PathScope scope = first == L"user" ? PathScope::User : PathScope::Machine;
+    return command == L"path-add" ? add_to_path(scope, second) : remove_from_path(scope, second);
+  }
+  if (command == L"foreign")
+    return find_foreign_files(first, second);
+  if (command == L"in-use")
+    return find_files_in_use(first, second);
+  if (command == L"record")
+    return record_installation(first, second);
+  return kHelperUsage;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  if (argc >= 2 && std::wcsncmp(argv[1], L"/out=", 5) == 0) {
+    if (!say_into(argv[1] + 5))
+      return kHelperFailed;
+    argv[1] = argv[0];
+    argc--;
+    argv++;
+  }
+  int status = run(argc, argv);
+  if (status == kHelperUsage)
+    say(L"VekSetupHelper: unknown command or arguments");
+  return status;
+}

@@ -1,0 +1,21 @@
+// What the helper writes for the installer to show: lines in the system's
+// ANSI code page, which is how the installer reads them, on standard output
+// or into the file that /out= names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// Sends what say() writes into the file at path (made anew) instead of
+/// standard output. False when it cannot be made.
+bool say_into(const std::wstring &path);
+
+/// Writes text and a line end.
+void say(std::wstring_view text);
+
+/// The system's message for a Windows error, without its line end.
+std::wstring system_message(unsigned long error);
+
+/// UTF-8 to UTF-16 and back (the manifest's paths are UTF-8).
+std::wstring from_utf8(std::string_view text);
+std::string to_utf8(std::wstring_view text);

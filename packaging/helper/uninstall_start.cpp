@@ -1,0 +1,119 @@
+// Uninstall.exe: the start of the uninstaller, which the installation's entry
+// in the list of programs names. The uninstaller proper (Uninstall.dat, made
+// by NSIS) cannot remove its own file while it runs, and NSIS's own answer,
+// a copy in the temporary folder that the first process starts and leaves
+// behind, returns before anything is removed: scripts and package managers
+// wait for that process alone. This start waits instead: it moves its own
+// file out of the installation (a running program's file can be renamed,
+// though not deleted), runs a copy of Uninstall.dat from the temporary folder
+// with _?= naming the installation, waits for it and ends with its status.
+//
+//   Uninstall.exe [/S] [other options of the uninstaller]
+//
+// Statuses: the uninstaller's, or kStartFailed when it cannot be started.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+constexpr DWORD kStartFailed = 12;
+
+std::wstring ownPath() {
+  std::wstring path(32768, L'\0');
+  DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  path.resize(n);
+  return path;
+}
+
+std::wstring folderOf(const std::wstring &path) { return path.substr(0, path.rfind(L'\\')); }
+
+/// The command line after the program's name, as given.
+std::wstring argumentsGiven() {
+  const wchar_t *line = GetCommandLineW();
+  bool quoted = false;
+  for (; *line && (quoted || (*line != L' ' && *line != L'\t')); line++)
+    if (*line == L'"')
+      quoted = !quoted;
+  while (*line == L' ' || *line == L'\t')
+    line++;
+  return line;
+}
+
+bool silent(const std::wstring &arguments) {
+  return arguments == L"/S" || arguments.starts_with(L"/S ") ||
+         arguments.find(L" /S ") != std::wstring::npos || arguments.ends_with(L" /S");
+}
+
+DWORD fail(const std::wstring &arguments, const std::wstring &message) {
+  if (!silent(arguments))
+    MessageBoxW(nullptr, message.c_str(), L"Vek Uninstall", MB_OK | MB_ICONSTOP);
+  return kStartFailed;
+}
+
+/// A folder of this run's own in the temporary folder; empty on failure.
+std::wstring makeWorkFolder() {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH)
+    return L"";
+  for (int i = 0; i < 100; i++) {
+    std::wstring folder = std::wstring(temp) + L"Vek-uninstall-" +
+                          std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(i);
+    if (CreateDirectoryW(folder.c_str(), nullptr))
+      return folder;
+  }
+  return L"";
+}
+
+DWORD runAndWait(std::wstring line) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return kStartFailed;
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = kStartFailed;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hProcess);
+  return status;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const std::wstring arguments = argumentsGiven();
+  const std::wstring self = ownPath();
+  const std::wstring installation = folderOf(self);
+  const std::wstring uninstaller = installation + L"\\Uninstall.dat";
+  const std::wstring work = makeWorkFolder();
+  if (work.empty())
+    return fail(arguments, L"The uninstaller cannot make its folder in the temporary folder.");
+  const std::wstring copy = work + L"\\Uninstall.exe";
+  if (!CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE)) {
+    RemoveDirectoryW(work.c_str());
+    return fail(arguments, L"The uninstaller " + uninstaller + L" cannot be copied; Vek was not "
+                           L"uninstalled.");
+  }
+  // Out of the way of the removal; on another drive than the temporary folder
+  // it cannot move, and then it stays (and the folder with it).
+  const std::wstring parked = work + L"\\Uninstall-start.exe";
+  const bool moved = MoveFileExW(self.c_str(), parked.c_str(), 0);
+
+  // _?= goes last and unquoted: NSIS takes the rest of the line as the folder.
+  DWORD status = runAndWait(L"\"" + copy + L"\" " + arguments + L" _?=" + installation);
+
+  if (moved && status != 0)  // cancelled or refused: the installation keeps its start
+    MoveFileExW(parked.c_str(), self.c_str(), 0);
+  DeleteFileW(copy.c_str());
+  if (moved && status == 0) {
+    // This program's file goes when Windows next starts (where allowed).
+    MoveFileExW(parked.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+    MoveFileExW(work.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  } else {
+    RemoveDirectoryW(work.c_str());
+  }
+  return static_cast<int>(status);
+}
