@@ -144,7 +144,8 @@ std::string interpreterPath() {
     return comspec;
   char system[MAX_PATH];
   UINT n = GetSystemDirectoryA(system, sizeof system);
-  std::string folder = n > 0 && n < sizeof system ? std::string(system, n) : "C:\\Windows\\System32";
+  std::string folder =
+      n > 0 && n < sizeof system ? std::string(system, n) : "C:\\Windows\\System32";
   return folder + "\\cmd.exe";
 }
 
