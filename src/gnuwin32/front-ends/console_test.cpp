@@ -221,7 +221,11 @@ TEST_F(Console, CtrlCIsLeftToTheChildOnEveryRoute) {
       {"hand-off", x64 + L"Vek.exe", {"--vanilla"}},
   };
   const std::wstring ready = dir_ + L"\\ready.txt", done = dir_ + L"\\done.txt";
+  const std::string socket = socket_;
   for (const auto &route : routes) {
+    SCOPED_TRACE(route.what);
+    // A server of its own for each route: the last one may still be going.
+    socket_ = socket + "-" + std::to_string(&route - routes);
     DeleteFileW(ready.c_str());
     DeleteFileW(done.c_str());
     DeleteFileW((dir_ + L"\\probe.txt").c_str());
