@@ -3,4 +3,6 @@
 // job's cost can be measured against them.
 #include "job_object.h"
 
+HANDLE child_job() { return nullptr; }
+
 bool place_in_child_job(HANDLE) { return false; }

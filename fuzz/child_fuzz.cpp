@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (child.bound == LineBound::Fe || child.bound == LineBound::Batch)
     FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::Batch);
   if (child.interpreterForm) {
-    FUZZ_CHECK(!text.empty() && text[0] == '"');
-    std::string inner = text.substr(1);
-    if (auto last = inner.rfind('"'); last != std::string::npos)
-      inner.erase(last, 1);
-    FUZZ_CHECK(line->direct == inner);
+    // The direct line lacks the interpreter's extra first quote and the
+    // closing quote written for it, and nothing else.
+    bool closed = !child.args.empty() || child.closeWithoutArgs;
+    FUZZ_CHECK(!text.empty() && text[0] == '"' && (!closed || text.back() == '"'));
+    FUZZ_CHECK(line->direct == text.substr(1, text.size() - 1 - (closed ? 1 : 0)));
   } else {
     FUZZ_CHECK(line->direct == text);
   }
@@ -82,10 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                (child.program.empty() || child.program.back() != '\\');
   if (!plain)
     return 0;
-  std::string direct = line->direct;
-  if (child.interpreterForm && child.args.empty() && !child.closeWithoutArgs)
-    return 0;  // the interpreter took the program's closing quote instead
-  std::vector<std::string> got = split_arguments(direct);
+  std::vector<std::string> got = split_arguments(line->direct);
   std::vector<std::string> expected = {child.program};
   expected.insert(expected.end(), child.args.begin(), child.args.end());
   FUZZ_CHECK(got == expected);

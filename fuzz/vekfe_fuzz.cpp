@@ -38,16 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   bool script = names_script_runner(program);
   const std::string home = "C:\\Vek";
-  FeChild fe = fe_child(home, options.arch, script, options.cmdarg, args.argc(), args.argv());
-  std::optional<ChildLine> line = render_child(fe.child);
+  Child child = fe_child(home, options.arch, script, options.cmdarg, args.argc(), args.argv());
+  std::optional<ChildLine> line = render_child(child);
   if (!line)
     return 0;
   const std::string &text = line->text;
   FUZZ_CHECK(text.size() <= kFeLineBuffer - 1);
-  bool cmdPassed = false;
-  for (int i = options.cmdarg; i < args.argc(); i++)
-    cmdPassed |= args.texts[i] == "CMD";
-  FUZZ_CHECK(fe.interactive == (!script && !cmdPassed));
   if (options.arch != "i386" && options.arch != "x64")
     return 0;
   // The command interpreter drops the first and the last quote.

@@ -170,3 +170,86 @@ RunResult run(const std::wstring &program, const std::vector<std::string> &args,
     line += L" " + quote_for_test(widen(arg));
   return run_line(line, options, program);
 }
+
+Started::Started(Started &&other) noexcept { *this = std::move(other); }
+
+Started &Started::operator=(Started &&other) noexcept {
+  std::swap(process_, other.process_);
+  std::swap(thread_, other.thread_);
+  std::swap(output_, other.output_);
+  std::swap(pid_, other.pid_);
+  return *this;
+}
+
+Started::~Started() {
+  if (process_) {
+    TerminateProcess(process_, 1);
+    CloseHandle(process_);
+  }
+  if (thread_)
+    CloseHandle(thread_);
+  if (output_)
+    CloseHandle(output_);
+}
+
+void Started::kill() {
+  TerminateProcess(process_, 0xDEAD);
+  WaitForSingleObject(process_, 10000);
+}
+
+bool Started::outputClosedWithin(unsigned ms) {
+  char buf[4096];
+  for (ULONGLONG start = GetTickCount64();; Sleep(10)) {
+    DWORD available = 0, n = 0;
+    if (!PeekNamedPipe(output_, nullptr, 0, nullptr, &available, nullptr))
+      return GetLastError() == ERROR_BROKEN_PIPE;
+    if (available > 0) {
+      ReadFile(output_, buf, std::min<DWORD>(available, sizeof buf), &n, nullptr);
+      continue;
+    }
+    if (GetTickCount64() - start > ms)
+      return false;
+  }
+}
+
+Started start_program(const std::wstring &program, const std::vector<std::string> &args,
+                      const RunOptions &options, bool suspended) {
+  Started started;
+  std::wstring line = quote_for_test(program);
+  for (const auto &arg : args)
+    line += L" " + quote_for_test(widen(arg));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE outRead, outWrite;
+  CreatePipe(&outRead, &outWrite, &inherit, 0);
+  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nul;
+  startup.hStdOutput = startup.hStdError = outWrite;
+  std::wstring env = environmentBlock(options);
+  PROCESS_INFORMATION process{};
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT | (suspended ? CREATE_SUSPENDED : 0);
+  bool ok = false;
+  for (int attempt = 0; attempt < 5 && !ok; attempt++) {
+    std::wstring attemptLine = line;
+    ok = CreateProcessW(program.c_str(), attemptLine.data(), nullptr, nullptr, TRUE, flags,
+                        env.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
+                        &startup, &process);
+    if (!ok && GetLastError() != ERROR_INTERNAL_ERROR)
+      break;
+  }
+  CloseHandle(outWrite);
+  CloseHandle(nul);
+  if (!ok) {
+    CloseHandle(outRead);
+    return started;
+  }
+  started.process_ = process.hProcess;
+  started.thread_ = process.hThread;
+  started.output_ = outRead;
+  started.pid_ = process.dwProcessId;
+  return started;
+}

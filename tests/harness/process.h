@@ -49,6 +49,41 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options = {},
 RunResult run(const std::wstring &program, const std::vector<std::string> &args,
               const RunOptions &options = {});
 
+/// A program started for a test and left to run, its standard output and error
+/// one pipe whose read end the test holds. Ended, if still running, when it
+/// goes.
+class Started {
+ public:
+  Started() = default;
+  Started(const Started &) = delete;
+  Started &operator=(const Started &) = delete;
+  Started(Started &&other) noexcept;
+  Started &operator=(Started &&other) noexcept;
+  ~Started();
+
+  bool ok() const { return process_ != nullptr; }
+  unsigned long pid() const { return pid_; }
+  void *process() const { return process_; }  ///< HANDLE
+  void *thread() const { return thread_; }    ///< HANDLE
+  /// Ends the program as a time-out or Task Manager does (TerminateProcess).
+  void kill();
+  /// True when every holder of the output pipe (the program and whatever
+  /// inherited it) has let go of it within ms; what was written is dropped.
+  bool outputClosedWithin(unsigned ms);
+
+ private:
+  friend Started start_program(const std::wstring &, const std::vector<std::string> &,
+                               const RunOptions &, bool);
+  void *process_ = nullptr, *thread_ = nullptr, *output_ = nullptr;
+  unsigned long pid_ = 0;
+};
+
+/// Starts program with the arguments (quoted as run() quotes them), the
+/// environment and folder of options, standard input from NUL; suspended
+/// when asked (resume it through thread()). Not ok() when it cannot start.
+Started start_program(const std::wstring &program, const std::vector<std::string> &args,
+                      const RunOptions &options = {}, bool suspended = false);
+
 /// The standard Windows quoting of one argument, written independently of the
 /// product's own, for building test command lines.
 std::wstring quote_for_test(const std::wstring &arg);

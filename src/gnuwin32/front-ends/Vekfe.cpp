@@ -32,12 +32,6 @@ void Usage(const char *name, const char *arch) {
   std::fprintf(stderr, "%s --arch %s --help\n", name, arch);
 }
 
-/// Leaves Ctrl-C and Ctrl-Break to the interactive child (the dispatcher
-/// keeps waiting for it); every other event takes its default course.
-BOOL WINAPI CtrlHandler(DWORD type) {
-  return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
-}
-
 bool isMissing(const std::string &path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
     return false;
@@ -126,16 +120,15 @@ int main(int argc, char **argv) {
   bool script = names_script_runner(name);
   std::string homeText = home.get();
   home.reset();
-  FeChild fe = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
-  std::optional<ChildLine> line = render_child(fe.child);
+  Child child = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
+  std::optional<ChildLine> line = render_child(child);
   if (!line)
     std::exit(report_line_too_long());
   std::string target = fe_program_path(homeText, options.arch, script);
   requireInstalled(homeText, options.arch, target, script);
   refuseToStartItself(target);
-  if (fe.interactive)
-    SetConsoleCtrlHandler(CtrlHandler, TRUE);
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the
-  // arguments, and refuses lines over 8,191 characters.
-  std::exit(run_child(fe.child, *line));
+  // arguments, and refuses lines over 8,191 characters. The runner leaves
+  // Ctrl-C to the child on every route, the script runner's and CMD's too.
+  std::exit(run_child(child, *line));
 }

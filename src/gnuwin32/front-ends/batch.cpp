@@ -82,12 +82,13 @@ class OutputFile {
     handle_.reset();
   }
 
-  /// The child could not start: an earlier file keeps its content, a new one goes.
-  int childFailed() {
+  /// The child could not start (for reason): an earlier file keeps its
+  /// content, a new one goes.
+  int childFailed(const std::string &reason) {
     handle_.reset();
     if (created_)
       DeleteFileA(name_.c_str());
-    std::fputs("unable to run Vekterm.exe\n", stderr);
+    std::fprintf(stderr, "unable to run Vekterm.exe: %s\n", reason.c_str());
     return 3;
   }
 
@@ -113,7 +114,9 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   }
   Child vekterm;
   vekterm.program = std::string(home.get()) + "/" + kArchDir + "/Vekterm.exe";
-  vekterm.fixed = " -f \"" + request.infile + "\" --restore --save" + request.extra;
+  // Quoted as every passed-on argument, so that a trailing backslash ("adir\")
+  // cannot take the closing quote and the options after it into the name.
+  vekterm.fixed = " -f " + quoted_argument(request.infile) + " --restore --save" + request.extra;
   vekterm.bound = LineBound::Batch;
   vekterm.interpreterForm = false;
   home.reset();
@@ -134,7 +137,7 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   options.showDefault = true;
   options.before = [&] { return output.open(); };
   options.created = [&] { output.childCreated(); };
-  options.failed = [&] { return output.childFailed(); };
+  options.failed = [&](const std::string &reason) { return output.childFailed(reason); };
   return run_child(vekterm, *line, options);
 }
 

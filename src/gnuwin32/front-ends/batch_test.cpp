@@ -107,6 +107,9 @@ TEST(Batch, OptionsAndOutputNames) {
       {{"--", "-odd.Vek"}, "-odd.Vek", L"-odd.Vekout", {}},
       {{"script.Vek", "--help"}, "script.Vek", L"--help", {}},
       {{"-", "--x y", "s.Vek"}, "s.Vek", L"s.Vekout", {"-", "--x", "y"}},
+      // A trailing backslash keeps to the name: it does not take the quote.
+      {{"adir\\", "out.txt"}, "adir\\", L"out.txt", {}},
+      {{"a dir\\\\", "out2.txt"}, "a dir\\\\", L"out2.txt", {}},
   };
   for (const auto &c : cases) {
     remove_tree(tree.record);
@@ -174,13 +177,16 @@ TEST(Batch, VektermThatCannotStart) {
   remove_tree(tree.program(L"Vekterm.exe"));
   RunResult r = batch(tree, {"s.Vek"});
   EXPECT_EQ(r.status, 3u);
-  EXPECT_EQ(r.err, "unable to run Vekterm.exe\n");
+  // With the system's reason and error number (Windows: "The system cannot
+  // find the file specified").
+  EXPECT_TRUE(r.err.starts_with("unable to run Vekterm.exe: ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" (error 2)\n")) << r.err;
   EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout"));
 
   write_file(tree.root + L"\\s.Vekout", "the last run's output\n");
   RunResult again = batch(tree, {"s.Vek"});
   EXPECT_EQ(again.status, 3u);
-  EXPECT_EQ(again.err, "unable to run Vekterm.exe\n");
+  EXPECT_EQ(again.err, r.err);
   EXPECT_EQ(read_file(tree.root + L"\\s.Vekout"), "the last run's output\n");
 }
 

@@ -41,14 +41,6 @@ bool headFits(const std::string &head, LineBound bound) {
   return true;
 }
 
-/// What a program started directly receives of a line in the interpreter's
-/// form: the interpreter takes away the first character and the last quote.
-std::string withoutOuterQuotes(const std::string &text) {
-  std::string inner = text.substr(1);
-  if (auto last = inner.rfind('"'); last != std::string::npos)
-    inner.erase(last, 1);
-  return inner;
-}
 
 }  // namespace
 
@@ -62,15 +54,27 @@ std::optional<ChildLine> render_child(const Child &child) {
   line += child.fixed;
   if (!headFits(line, child.bound) || !appendArguments(line, child))
     return std::nullopt;
-  if (child.interpreterForm && (!child.args.empty() || child.closeWithoutArgs)) {
+  bool closed = child.interpreterForm && (!child.args.empty() || child.closeWithoutArgs);
+  if (closed) {
     if (child.bound == LineBound::Fe && line.size() + 1 > kWholeLineLimit)
       return std::nullopt;
     line += '"';
   }
   ChildLine rendered;
-  rendered.direct = child.interpreterForm ? withoutOuterQuotes(line) : line;
+  // A program started directly gets the line without the two quotes written
+  // for the interpreter, and with every quote of its own closed: the
+  // interpreter's rule (its first and its last quote go) would take the
+  // program's own closing quote from a line that has no closing one.
+  rendered.direct = child.interpreterForm ? line.substr(1, line.size() - 1 - (closed ? 1 : 0))
+                                          : line;
   rendered.text = std::move(line);
   return rendered;
+}
+
+std::string quoted_argument(const std::string &arg) {
+  std::string quoted;
+  appendQuoted(quoted, arg);
+  return quoted;
 }
 
 std::vector<std::string> argument_list(int first, int argc, char **argv) {

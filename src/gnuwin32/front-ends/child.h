@@ -50,11 +50,16 @@ struct Child {
 
 struct ChildLine {
   std::string text;    ///< the whole line, in the interpreter's form when the child asks for it
-  std::string direct;  ///< the line a program started directly receives
+  /// The line a program started directly receives: text without the extra
+  /// first quote and the closing quote of the interpreter's form.
+  std::string direct;
 };
 
 /// The child's line. Nullopt when the child's bound does not hold.
 std::optional<ChildLine> render_child(const Child &child);
+
+/// arg in the quoted form of passed-on arguments (quoted_arg_cat's).
+std::string quoted_argument(const std::string &arg);
 
 /// The arguments argv[first] to argv[argc - 1] as passed-on arguments.
 std::vector<std::string> argument_list(int first, int argc, char **argv);

@@ -39,8 +39,11 @@ TEST(RenderChild, LinesInTheInterpretersFormAndWithoutIt) {
       {installed("", {"--vanilla", "my file.txt", ""}),
        "\"\"H/bin/x64/Vekterm.exe\" \"--vanilla\" \"my file.txt\" \"\"\"",
        "\"H/bin/x64/Vekterm.exe\" \"--vanilla\" \"my file.txt\" \"\""},
-      // The hand-off without arguments has no closing quote.
-      {noArgs, "\"\"H/bin/x64/Vekterm.exe\"", "\"H/bin/x64/Vekterm.exe"},
+      // The hand-off without arguments has no closing quote for the
+      // interpreter; started directly, the program's own quotes are closed.
+      {noArgs, "\"\"H/bin/x64/Vekterm.exe\"", "\"H/bin/x64/Vekterm.exe\""},
+      {installed(" -e x --args ", {}), "\"\"H/bin/x64/Vekterm.exe\" -e x --args ",
+       "\"H/bin/x64/Vekterm.exe\" -e x --args "},
       {closed, "\"\"H/bin/x64/Vekterm.exe\" -e x --args \"", "\"H/bin/x64/Vekterm.exe\" -e x --args "},
       {installed(" -e x --args ", {"a b", "c"}, "nextArg"),
        "\"\"H/bin/x64/Vekterm.exe\" -e x --args nextArg\"a b\"nextArg\"c\"\"",

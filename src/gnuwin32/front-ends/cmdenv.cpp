@@ -1,5 +1,7 @@
 #include "cmdenv.h"
 
+#include <windows.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -18,6 +20,15 @@ namespace {
 constexpr char kEnvironFile[] = "/etc/Vekcmd_environ";
 constexpr std::size_t kVersionEntrySize = 25;
 constexpr std::size_t kArchEntrySize = 30;
+/// The longest value the system keeps for an environment variable, in UTF-16
+/// characters: a longer one the C runtime accepts and the system damages
+/// (children get a PATH cut to a character or two, and searches fail).
+constexpr int kEnvironmentValueLimit = 32766;
+
+bool fitsAnEnvironmentValue(const char *value) {
+  int units = MultiByteToWideChar(CP_UTF8, 0, value, -1, nullptr, 0);
+  return units > 0 && units - 1 <= kEnvironmentValueLimit;
+}
 
 char *allocateOrDie(std::size_t size) {
   char *p = static_cast<char *>(std::malloc(size));
@@ -34,11 +45,13 @@ int setPath(const char *home) {
     old = "";  // no PATH at all: the new one ends after the semicolon
   int length = std::snprintf(nullptr, 0, "PATH=%s\\%s;%s", home, kArchDir, old);
   char *entry = length < 0 ? nullptr : static_cast<char *>(std::malloc(length + 1));
-  if (!entry) {
+  if (entry)
+    std::snprintf(entry, length + 1, "PATH=%s\\%s;%s", home, kArchDir, old);
+  if (!entry || !fitsAnEnvironmentValue(entry + 5)) {
+    std::free(entry);
     std::fputs("PATH too long\n", stderr);
     return kPathTooLong;
   }
-  std::snprintf(entry, length + 1, "PATH=%s\\%s;%s", home, kArchDir, old);
   putHeapEntry(entry);
   return 0;
 }

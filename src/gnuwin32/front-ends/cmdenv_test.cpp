@@ -69,6 +69,28 @@ TEST(CommandEnvironment, WithoutPathTheNewOneEndsAfterTheSemicolon) {
   EXPECT_EQ(runInstall(tree, {{L"PATH", std::nullopt}}).env["PATH"], tree.h + "\\bin/x64;");
 }
 
+// An environment value holds at most 32,766 characters: a PATH that the
+// architecture folder would take past it is refused before anything runs,
+// rather than handed on damaged.
+TEST(CommandEnvironment, PathThatWouldNotFitIsRefused) {
+  CommandTree tree;
+  const std::size_t prefix = tree.h.size() + std::string("\\bin/x64;").size();
+  std::wstring old = tree.tools + L";" + tree.oldPath + L";C:\\";
+  for (std::size_t length : {32766u, 32767u}) {
+    std::wstring padded = old + std::wstring(length - prefix - old.size(), L'p');
+    remove_tree(tree.record);
+    RunResult r = tree.vek({"CMD", "make", "x"}, {{L"PATH", padded}});
+    if (length == 32766) {
+      EXPECT_EQ(r.status, 0u) << r.err;
+      EXPECT_EQ(tree.only().env["PATH"], tree.h + "\\bin/x64;" + narrow(padded));
+    } else {
+      EXPECT_EQ(r.status, 4u);
+      EXPECT_EQ(r.err, "PATH too long\n");
+      EXPECT_TRUE(tree.records().empty());
+    }
+  }
+}
+
 TEST(CommandEnvironment, HomeWithABlankInShortAndNonAsciiInLongForm) {
   for (const char *name : {"Vek Home", "Vëk-Jürgen"}) {
     CommandTree tree(widen(name));

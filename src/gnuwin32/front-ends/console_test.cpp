@@ -194,18 +194,56 @@ TEST_F(Console, VekguiStartedFromAConsoleWritesToIt) {
   EXPECT_NE(pane().find("from the GUI front-end"), std::string::npos) << pane();
 }
 
-// The dispatcher leaves Ctrl-C to the terminal front-end and waits on for its
-// status, which it passes on.
-TEST_F(Console, CtrlCIsLeftToTheTerminalFrontEnd) {
+// On every route where a launcher waits for a child in its job, Ctrl-C is
+// the child's: the launchers go on waiting while it cleans up (a launcher that
+// died would take it with its job, half-way), and its status comes back whole.
+TEST_F(Console, CtrlCIsLeftToTheChildOnEveryRoute) {
   std::wstring home = dir_ + L"\\tree";
   copy_tree(tree_home(Home::Plain), home);
-  copy_file(test_bin() + L"\\ctrlc_child.exe", home + L"\\bin\\x64\\Vekterm.exe");
-  start(home + L"\\bin\\x64\\Vek.exe", {"--vanilla"});
-  ASSERT_TRUE(waitForPane("waiting for Ctrl-C")) << pane();
-  run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t C-c");
-  auto notes = probe();
-  ASSERT_FALSE(notes.empty()) << pane();
-  EXPECT_EQ(notes["status"], "42") << "Vek went on waiting and passed the status on";
+  const std::wstring child = test_bin() + L"\\ctrlc_child.exe";
+  const std::wstring prog = dir_ + L"\\prog.exe";
+  copy_file(child, prog);
+  copy_file(child, home + L"\\bin\\x64\\Vekterm.exe");
+  copy_file(child, home + L"\\bin\\x64\\Vekscript.exe");
+  const std::wstring x64 = home + L"\\bin\\x64\\";
+  struct Route {
+    const char *what;
+    std::wstring program;
+    std::vector<std::string> args;
+  };
+  const Route routes[] = {
+      {"Vek CMD prog", x64 + L"Vek.exe", {"CMD", narrow(prog)}},
+      {"Vekcmd prog", x64 + L"Vekcmd.exe", {narrow(prog)}},
+      {"Vek CMD BATCH", x64 + L"Vek.exe",
+       {"CMD", "BATCH", narrow(dir_ + L"\\s.Vek"), narrow(dir_ + L"\\s.Vekout")}},
+      {"bin\\Vekscript.exe", home + L"\\bin\\Vekscript.exe", {"x"}},
+      {"bin\\Vek.exe CMD prog", home + L"\\bin\\Vek.exe", {"CMD", narrow(prog)}},
+      {"hand-off", x64 + L"Vek.exe", {"--vanilla"}},
+  };
+  const std::wstring ready = dir_ + L"\\ready.txt", done = dir_ + L"\\done.txt";
+  const std::string socket = socket_;
+  for (const auto &route : routes) {
+    SCOPED_TRACE(route.what);
+    // A server of its own for each route: the last one may still be going.
+    socket_ = socket + "-" + std::to_string(&route - routes);
+    DeleteFileW(ready.c_str());
+    DeleteFileW(done.c_str());
+    DeleteFileW((dir_ + L"\\probe.txt").c_str());
+    start(route.program, route.args,
+          {{"VEK_CTRLC_READY", narrow(ready)},
+           {"VEK_CTRLC_DONE", narrow(done)},
+           {"VEK_CTRLC_CLEANUP_MS", "1500"}});
+    bool waiting = false;
+    for (int i = 0; i < 200 && !(waiting = file_exists(ready)); i++)
+      Sleep(100);
+    ASSERT_TRUE(waiting) << route.what << "\n" << pane();
+    press("C-c");
+    auto notes = probe();
+    ASSERT_FALSE(notes.empty()) << route.what << "\n" << pane();
+    EXPECT_EQ(notes["status"], "42") << route.what << ": the launcher went on waiting";
+    EXPECT_EQ(read_file(done), "cleaned up\n") << route.what << ": the child finished its clean-up";
+    TearDown();
+  }
 }
 
 // open's messages name the file as given, whatever the console's code page

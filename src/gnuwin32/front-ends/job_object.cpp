@@ -1,10 +1,6 @@
 #include "job_object.h"
 
-namespace {
-
-/// Made once; never closed by hand: the system closes it when this process
-/// ends, and that is what ends the child.
-HANDLE childJob() {
+HANDLE child_job() {
   static HANDLE job = [] {
     HANDLE made = CreateJobObjectW(nullptr, nullptr);  // not inheritable: only we hold it
     if (!made)
@@ -22,9 +18,7 @@ HANDLE childJob() {
   return job;
 }
 
-}  // namespace
-
 bool place_in_child_job(HANDLE process) {
-  HANDLE job = childJob();
+  HANDLE job = child_job();
   return job && AssignProcessToJobObject(job, process);
 }

@@ -4,12 +4,16 @@
 
 #include <windows.h>
 
-/// Puts process (created suspended) into this process's one child job, made on
-/// first use: the job ends its processes when the launcher's last handle to it
-/// closes, that is when the launcher ends in any way, killed included. Only the
-/// process itself belongs to the job; what it starts breaks away silently.
-/// False when the job cannot be made or the process not assigned (an outer job
-/// that forbids it): the child then runs without it.
+/// This process's one child job, made on first use and never closed by hand:
+/// it ends its processes when the launcher's last handle to it closes, that is
+/// when the launcher ends in any way, killed included. Only a process put into
+/// it belongs to it; what that process starts breaks away silently. Null when
+/// the job cannot be made.
+HANDLE child_job();
+
+/// Puts process (created suspended) into the child job. False when the job
+/// cannot be made or the process not assigned (an outer job that forbids it):
+/// the child then runs without it.
 bool place_in_child_job(HANDLE process);
 
 #endif

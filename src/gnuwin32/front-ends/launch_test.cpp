@@ -3,13 +3,16 @@
 // a planted file cannot enter, the unknown command word, the trace and the dry
 // run, and the command lines they refuse before anything starts.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_tree.h"
+#include "frontend_testing.h"
 #include "registry.h"
 #include "text.h"
 #include "trees.h"
@@ -76,6 +79,104 @@ TEST(KilledLauncher, TakesItsChildWithIt) {
     EXPECT_TRUE(endsWithin(records[0].pid, 1000)) << c.what;
     endProcess(records[0].pid);
   }
+}
+
+/// The processes that pid started, and theirs, as the system lists them now.
+std::vector<DWORD> descendantsOf(DWORD pid) {
+  std::vector<std::pair<DWORD, DWORD>> all;  // process, parent
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (bool more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    all.push_back({entry.th32ProcessID, entry.th32ParentProcessID});
+  CloseHandle(snapshot);
+  std::vector<DWORD> found{pid};
+  for (std::size_t i = 0; i < found.size(); i++)
+    for (const auto &[process, parent] : all)
+      if (parent == found[i] && process != pid)
+        found.push_back(process);
+  found.erase(found.begin());
+  return found;
+}
+
+/// Ends, from the Linux side, what Wine leaves of a child whose parent was
+/// killed inside CreateProcess (tests/NOTES.md): a Linux process stuck in
+/// Wine's start-up, unknown to Windows and to the job, holding the Linux
+/// descriptors it inherited (ctest's log and pipe: ctest would wait for it
+/// until its time-out). Windows creates a process in one step and has no such
+/// state. Every process whose command line names a path below folder is one
+/// of the test's own, and none should be running by now. Returns how many.
+int endWineStartupOrphans(const std::wstring &folder) {
+  std::optional<int> ended = run_unix_script(
+      "P=" + shell_quoted(narrow(folder)) +
+      "\nn=0\nfor d in /proc/[0-9]*; do\n"
+      "  case \"$(tr '\\0' ' ' < \"$d/cmdline\" 2>/dev/null)\" in\n"
+      "    *\"$P\"*) kill -9 \"${d#/proc/}\" 2>/dev/null && n=$((n+1)) ;;\n"
+      "  esac\ndone\nexit $n");
+  return ended.value_or(0);
+}
+
+// Killed at any moment of its start - while it makes its child, puts it into
+// the job or lets it run - a launcher leaves no process behind: nothing holds
+// its caller's pipe (a build tool reading it would wait for ever) or batch
+// mode's output file. A child that outlived it would hold both for the 30 s
+// of its wait, or for ever when it was left suspended.
+TEST(KilledLauncher, AtAnyMomentOfItsStartLeavesNoProcess) {
+  struct Case {
+    const char *what;
+    Args args;
+    bool vekfe = false;  ///< the architecture dispatcher is killed, its Vek the real one
+  };
+  const Case cases[] = {
+      {"hand-off", {"--vanilla"}},
+      {"architecture dispatcher chain", {"--vanilla"}, true},
+      {"batch mode", {"CMD", "BATCH", "s.Vek"}},
+  };
+  for (const auto &c : cases) {
+    CommandTree tree;
+    write_file(tree.root + L"\\s.Vek", "show hi\n");
+    RunOptions options = tree.options({{L"VEK_RECORD_WAIT_MS", L"30000"}});
+    options.cwd = tree.root;
+    std::wstring program = c.vekfe ? tree.home + L"\\bin\\Vek.exe" : tree.program(L"Vek.exe");
+    for (DWORD ms = 0; ms <= 145; ms += 5) {
+      Started launcher = start_program(program, c.args, options);
+      ASSERT_TRUE(launcher.ok()) << c.what;
+      Sleep(ms);
+      launcher.kill();
+      if (launcher.outputClosedWithin(3000))
+        continue;
+      std::vector<DWORD> left = descendantsOf(launcher.pid());
+      ADD_FAILURE() << c.what << ", killed after " << ms << " ms: " << left.size()
+                    << " process(es) left holding its output";
+      for (DWORD pid : left)
+        endProcess(pid);
+    }
+    HANDLE output = CreateFileW((tree.root + L"\\s.Vekout").c_str(), GENERIC_WRITE, 0, nullptr,
+                                OPEN_ALWAYS, 0, nullptr);
+    EXPECT_NE(output, INVALID_HANDLE_VALUE) << c.what << ": the output file is still in use";
+    CloseHandle(output);
+    if (int orphans = endWineStartupOrphans(tree.root))
+      std::printf("%s: ended %d Linux process(es) that Wine left in a start-up\n", c.what,
+                  orphans);
+  }
+}
+
+// The interpreter that runs a batch file is in the job too: killed with the
+// launcher, it runs no further line. (The program that it started is not in
+// the job, and runs to its end.)
+TEST(KilledLauncher, TakesTheInterpreterOfABatchFileWithIt) {
+  CommandTree tree;
+  std::string make = "@\"" + narrow(tree.tools) + "\\make.exe\" ";
+  write_file(tree.tools + L"\\slow.bat", make + "first\r\n" + make + "second\r\n");
+  RunOptions options = tree.options({{L"VEK_RECORD_WAIT_MS", L"3000"}});
+  options.timeout_ms = 1500;
+  RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "slow"}, options);
+  EXPECT_TRUE(r.timed_out);
+  Sleep(1000);  // time for the interpreter, if it ran on, to start the second line
+  std::vector<Record> records = tree.records();
+  ASSERT_FALSE(records.empty());
+  for (const auto &record : records)
+    EXPECT_EQ(record.argv.back(), "first") << "the interpreter ran on after Vek was killed";
 }
 
 // Started inside a job of someone else's (a CI runner's), Vek still starts
@@ -185,6 +286,80 @@ TEST(PlantedPrograms, AWordFoundOnlyInTheCurrentFolderIsNotRunWhenItDoesNotBelon
             "folder is left out)\n"
             "Run 'Vek CMD --help' for the list of commands.\n");
   EXPECT_TRUE(tree.records().empty());
+}
+
+// The command interpreter is the system's own, never one looked for by name:
+// a cmd.exe planted in the current folder is not run for a built-in or a batch
+// file, whether COMSPEC is unset or names it without a folder, nor when the
+// system leaves the current folder out of searches.
+TEST(PlantedPrograms, TheCommandInterpreterIsTheSystemsOwn) {
+  CommandTree tree;
+  std::wstring work = tree.root + L"\\work";
+  copy_file(recorder_exe(), work + L"\\cmd.exe");
+  const EnvChanges environments[] = {
+      {{L"COMSPEC", std::nullopt}},
+      {{L"COMSPEC", L"cmd.exe"}},
+      {{L"COMSPEC", std::nullopt}, {L"NoDefaultCurrentDirectoryInExePath", L"1"}},
+  };
+  for (const auto &env : environments) {
+    RunOptions options = tree.options(env);
+    options.cwd = work;
+    remove_tree(tree.record);
+    RunResult ver = run(tree.program(L"Vek.exe"), {"CMD", "ver"}, options);
+    EXPECT_EQ(ver.status, 0u) << ver.err;
+    EXPECT_TRUE(tree.records().empty()) << "the planted cmd.exe ran for a built-in";
+    RunResult tool = run(tree.program(L"Vek.exe"), {"CMD", "tool", "x"}, options);
+    EXPECT_EQ(tool.status, 0u) << tool.err;
+    EXPECT_EQ(tree.only().module, narrow(tree.tools + L"\\make.exe")) << "the batch file ran";
+  }
+  // A COMSPEC that names an existing file by its full path is the interpreter;
+  // it gets what the C runtime's system() gave it: "/c" and the line unchanged.
+  std::wstring comspec = tree.root + L"\\shell\\myshell.exe";
+  copy_file(recorder_exe(), comspec);
+  remove_tree(tree.record);
+  RunResult mine = tree.vek({"CMD", "tool", "x"}, {{L"COMSPEC", comspec}});
+  EXPECT_EQ(mine.status, 0u) << mine.err;
+  Record record = tree.only();
+  EXPECT_EQ(record.module, narrow(comspec));
+  EXPECT_EQ(record.cmdline,
+            "\"" + narrow(comspec) + "\" /c \"\"" + narrow(tree.tools) + "\\tool.bat\" \"x\"\"");
+}
+
+/// Makes the folders of a path longer than the plain file functions take.
+void makeLongDirs(const std::wstring &path) {
+  for (std::size_t end = path.find(L'\\', 3); end != std::wstring::npos;
+       end = path.find(L'\\', end + 1))
+    CreateDirectoryW((L"\\\\?\\" + path.substr(0, end)).c_str(), nullptr);
+  CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+}
+
+// A program that cannot be started is reported with the system's reason and
+// error number, the reason's inserts filled; one whose path is longer than
+// the system starts programs from is said to be too long, not missing.
+TEST(StartFailures, NameTheReasonAndTheNumber) {
+  CommandTree tree;
+  std::wstring bad = tree.root + L"\\bad.exe";
+  write_file(bad, "not a program");
+  RunResult r = tree.vek({"CMD", narrow(bad), "x"});
+  EXPECT_EQ(r.status, 9009u);
+  EXPECT_TRUE(r.err.starts_with("unable to run \"" + narrow(bad) + "\": ")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(" (error 193)\n")) << r.err;
+  EXPECT_EQ(r.err.find('%'), std::string::npos) << r.err;
+
+  std::wstring deep = tree.root;
+  while (deep.size() < 300)
+    deep += L"\\" + std::wstring(40, L'd');
+  makeLongDirs(deep);
+  std::wstring distant = deep + L"\\prog.exe";
+  ASSERT_TRUE(CopyFileW(recorder_exe().c_str(), (L"\\\\?\\" + distant).c_str(), FALSE));
+  RunResult tooLong = tree.vek({"CMD", narrow(distant), "x"});
+  EXPECT_EQ(tooLong.status, 9009u);
+  EXPECT_EQ(tooLong.err, "unable to run \"" + narrow(distant) + "\": its path is " +
+                             std::to_string(distant.size()) +
+                             " characters long, and the system starts programs only from paths "
+                             "of at most 259\n");
+  EXPECT_TRUE(tree.records().empty());
+  remove_tree(L"\\\\?\\" + tree.root + L"\\" + std::wstring(40, L'd'));
 }
 
 TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {

@@ -10,36 +10,16 @@
 #include "cmdline_split.h"
 #include "interpreter_args.h"
 #include "interpreter_settings.h"
-#include "job_object.h"
 #include "search_order.h"
 #include "tool_provider.h"
-#include "unique_handle.h"
 
 namespace {
-
-std::string systemMessage(DWORD error) {
-  char *text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-  std::string message = n ? std::string(text, n) : "error " + std::to_string(error);
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
-  return message;
-}
 
 std::string withBackslashes(std::string path) {
   for (char &c : path)
     if (c == '/')
       c = '\\';
   return path;
-}
-
-bool isFile(const std::string &path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string environmentValue(const char *name) {
@@ -53,6 +33,29 @@ std::wstring widen(const std::string &text) {
   MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
   wide.resize(n > 0 ? n - 1 : 0);
   return wide;
+}
+
+/// The path in the form the wide file functions take at any length: a path
+/// over the narrow functions' limit is made absolute and given the "\\?\"
+/// prefix, so that a program there is found (and then reported as too long to
+/// start) rather than taken for missing.
+std::wstring longForm(const std::string &path) {
+  std::wstring wide = widen(path);
+  if (wide.size() < MAX_PATH)
+    return wide;
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0)
+    return wide;
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+  if (full.starts_with(L"\\\\"))
+    return full.starts_with(L"\\\\?\\") ? full : L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool isFile(const std::string &path) {
+  DWORD attributes = GetFileAttributesW(longForm(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 /// Whether the current directory belongs in the search for name: the system
@@ -206,55 +209,35 @@ int reportNotFound(const std::string &program) {
   return kRunNotStarted;
 }
 
-int startDirectly(const std::string &program, std::string line, const StartOptions &options) {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  if (options.showDefault) {
-    startup.dwFlags |= STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWDEFAULT;
-  }
-  if (options.output) {
-    startup.dwFlags |= STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = startup.hStdError = options.output;
-  }
-  PROCESS_INFORMATION process{};
-  // What this process wrote so far must come before what the child writes.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Created suspended, so that it cannot start anything before it is in the job.
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
-                      nullptr, nullptr, &startup, &process)) {
-    DWORD error = GetLastError();
-    if (options.failed)
-      return options.failed();
-    std::fprintf(stderr, "unable to run \"%s\": %s\n", program.c_str(),
-                 systemMessage(error).c_str());
-    return kRunNotStarted;
-  }
-  UniqueHandle child(process.hProcess);
-  UniqueHandle thread(process.hThread);
-  if (!place_in_child_job(child.get()))
-    trace_line("the job could not be made or joined: the child runs without it");
-  if (options.created)
-    options.created();
-  ResumeThread(thread.get());
-  thread.reset();
-  return pwait(child.get());
+/// The command interpreter's file: COMSPEC when it names an existing file by
+/// an absolute path, else cmd.exe of the system folder. Never looked for by
+/// name, which would find a cmd.exe planted in the current folder first.
+std::string interpreterPath() {
+  const char *comspec = std::getenv("COMSPEC");
+  if (comspec && is_absolute_folder(comspec) && isFile(comspec))
+    return comspec;
+  char system[MAX_PATH];
+  UINT n = GetSystemDirectoryA(system, sizeof system);
+  std::string folder =
+      n > 0 && n < sizeof system ? std::string(system, n) : "C:\\Windows\\System32";
+  return folder + "\\cmd.exe";
 }
 
-int runThroughInterpreter(const std::string &line) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  return std::system(line.c_str());
+/// Runs line through the interpreter as the C runtime's system() does (the
+/// interpreter, "/c" and the line as it is), but by the interpreter's full
+/// path and in the job, like every other child.
+int runThroughInterpreter(const std::string &interpreter, const std::string &line,
+                          const StartOptions &options) {
+  return start_program(interpreter, "\"" + interpreter + "\" /c " + line, options);
 }
 
-const char *howStarted(Route route) {
+std::string howStarted(Route route, const std::string &interpreter) {
   switch (route) {
     case Route::Direct:
       return "directly, in a job that ends it when this program ends";
     case Route::Interpreter:
-      return "through the command interpreter (system)";
+      return "through the command interpreter " + interpreter +
+             ", in a job that ends it when this program ends";
     case Route::Refused:
       return "not started: the line cannot be given to the command interpreter";
     case Route::NotFound:
@@ -265,19 +248,13 @@ const char *howStarted(Route route) {
 
 }  // namespace
 
-int pwait(HANDLE p) {
-  DWORD status = 0;
-  WaitForSingleObject(p, INFINITE);
-  GetExitCodeProcess(p, &status);
-  return static_cast<int>(status);
-}
-
 int run_child(const Child &child, const ChildLine &line, const StartOptions &options) {
   Resolution r = resolve(child, line);
+  std::string interpreter = r.route == Route::Interpreter ? interpreterPath() : "";
   if (trace_enabled())
     trace_start({r.program, r.found,
                  r.route == Route::Interpreter ? r.interpreterLine : line.direct,
-                 howStarted(r.route)});
+                 howStarted(r.route, interpreter)});
   if (r.route == Route::Refused) {
     std::fputs(r.refusal.c_str(), stderr);
     return r.refusalStatus;
@@ -290,8 +267,8 @@ int run_child(const Child &child, const ChildLine &line, const StartOptions &opt
     if (std::optional<int> status = options.before())
       return *status;
   if (r.route == Route::Interpreter)
-    return runThroughInterpreter(r.interpreterLine);
-  return startDirectly(r.program, line.direct, options);
+    return runThroughInterpreter(interpreter, r.interpreterLine, options);
+  return start_program(r.program, line.direct, options);
 }
 
 int start_child(const Child &child, const StartOptions &options) {

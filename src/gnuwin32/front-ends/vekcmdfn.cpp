@@ -90,7 +90,6 @@ int terminalHandOff(int argc, char **argv, OwnedHome home) {
   vekterm.program = programPath(home.get(), "Vekterm.exe");
   vekterm.args = argument_list(1, argc, argv);
   home.reset();
-  SetConsoleCtrlHandler(CtrlHandler, TRUE);
   return start_child(vekterm);
 }
 
@@ -105,10 +104,6 @@ void vekcmdusage(char *name) {
     std::fwrite(line.data(), 1, line.size(), stderr);
   std::fprintf(stderr, "\n%s%s%s%s", "Use\n  ", name, " command --help\n",
                "for usage information for each command.\n\n");
-}
-
-BOOL WINAPI CtrlHandler(DWORD type) {
-  return type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
 }
 
 int vekcmdfn(int cmdarg, int argc, char **argv) {

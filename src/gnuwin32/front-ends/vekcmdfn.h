@@ -2,8 +2,6 @@
 #ifndef VEK_FRONT_ENDS_VEKCMDFN_H
 #define VEK_FRONT_ENDS_VEKCMDFN_H
 
-#include <windows.h>
-
 /// Runs the dispatcher for the command word at argv[cmdarg] (0: none, hand the
 /// arguments to the terminal front-end) and returns the process's exit code.
 /// Fatal errors of the startup library end the process instead.
@@ -11,9 +9,5 @@ int vekcmdfn(int cmdarg, int argc, char **argv);
 
 /// Writes the list of commands for invocation name name on standard error.
 void vekcmdusage(char *name);
-
-/// Console control handler: keeps the dispatcher waiting on Ctrl-C and
-/// Ctrl-Break (the child decides); other events take their default course.
-BOOL WINAPI CtrlHandler(DWORD type);
 
 #endif

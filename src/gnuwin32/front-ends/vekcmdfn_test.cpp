@@ -152,11 +152,13 @@ TEST(HandOff, LineIsBuiltAsTheInterpreterWouldHaveBeenGivenIt) {
   run(tree.program(L"Vek.exe"), {}, tree.options());
   auto records = tree.records();
   ASSERT_EQ(records.size(), 2u);
-  // The outer quotes are gone; what remains is what cmd would have run.
+  // The outer quotes are gone; what remains is what cmd would have run, but
+  // without arguments the program's own closing quote stays, which cmd's rule
+  // would have taken instead of the missing outer one.
   EXPECT_EQ(records[0].cmdline,
             "\"" + home + "/bin/x64/Vekterm.exe\" \"--vanilla\" \"my file.txt\" \"\"");
-  EXPECT_EQ(records[1].cmdline, "\"" + home + "/bin/x64/Vekterm.exe");
-  EXPECT_EQ(records[1].argv.size(), 1u);
+  EXPECT_EQ(records[1].cmdline, "\"" + home + "/bin/x64/Vekterm.exe\"");
+  EXPECT_EQ(records[1].argv, std::vector<std::string>{home + "/bin/x64/Vekterm.exe"});
 }
 
 TEST(HandOff, ExitStatusPassesThroughWhole) {
@@ -207,14 +209,6 @@ TEST(Dispatcher, HomeNotFoundIsFatal) {
   copy_file(installed(Home::Plain, L"Vek.exe"), exe);
   EXPECT_EQ(run(exe, {}).status, 1u);
   DeleteFileW(exe.c_str());
-}
-
-TEST(ControlHandler, KeepsWaitingOnCtrlCAndCtrlBreakOnly) {
-  EXPECT_TRUE(CtrlHandler(CTRL_C_EVENT));
-  EXPECT_TRUE(CtrlHandler(CTRL_BREAK_EVENT));
-  EXPECT_FALSE(CtrlHandler(CTRL_CLOSE_EVENT));
-  EXPECT_FALSE(CtrlHandler(CTRL_LOGOFF_EVENT));
-  EXPECT_FALSE(CtrlHandler(CTRL_SHUTDOWN_EVENT));
 }
 
 }  // namespace

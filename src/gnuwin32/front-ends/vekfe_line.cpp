@@ -92,16 +92,12 @@ bool names_script_runner(std::string_view program) {
                      });
 }
 
-FeChild fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg,
-                 int argc, char **argv) {
-  FeChild fe;
-  fe.child.program = fe_program_path(home, arch, script);
-  fe.child.args = argument_list(cmdarg, argc, argv);
-  fe.child.bound = LineBound::Fe;
-  fe.child.closeWithoutArgs = true;
-  fe.interactive = !script;
-  for (const auto &arg : fe.child.args)
-    if (arg == "CMD")
-      fe.interactive = false;
-  return fe;
+Child fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg, int argc,
+               char **argv) {
+  Child child;
+  child.program = fe_program_path(home, arch, script);
+  child.args = argument_list(cmdarg, argc, argv);
+  child.bound = LineBound::Fe;
+  child.closeWithoutArgs = true;
+  return child;
 }

@@ -58,16 +58,11 @@ std::string arch_not_installed_message(std::string_view arch, std::string_view m
 /// otherwise the main program.
 bool names_script_runner(std::string_view program);
 
-struct FeChild {
-  Child child;               ///< the program of the architecture folder, its arguments, bound
-  bool interactive = false;  ///< main program and no passed-on "CMD"
-};
-
 /// The child that starts the program of the architecture directory below home
 /// (Vekscript.exe when script, else Vek.exe) with argv[cmdarg] to
 /// argv[argc - 1] passed on, under the bound of kFeLineBuffer - 1 characters.
-FeChild fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg,
-                 int argc, char **argv);
+Child fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg, int argc,
+               char **argv);
 
 
 #endif

@@ -23,18 +23,16 @@ struct Args {
 
 struct FeLine {
   std::string text;
-  bool interactive = false;
 };
 
 /// The dispatcher's child rendered: its line in the command interpreter's
-/// form, and whether the target is interactive; nullopt past the bound.
+/// form; nullopt past the bound.
 std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch, bool script,
                                     int cmdarg, int argc, char **argv) {
-  FeChild fe = fe_child(home, arch, script, cmdarg, argc, argv);
-  std::optional<ChildLine> line = render_child(fe.child);
+  std::optional<ChildLine> line = render_child(fe_child(home, arch, script, cmdarg, argc, argv));
   if (!line)
     return std::nullopt;
-  return FeLine{line->text, fe.interactive};
+  return FeLine{line->text};
 }
 
 TEST(FeOptions, FirstArgumentAndVekArch) {
@@ -139,38 +137,21 @@ TEST(FeTarget, AMissingArchitectureNamesWhatTheHomeHas) {
                   c.has);
 }
 
-TEST(FeLine, FormAndInteractiveFlag) {
+TEST(FeLine, Form) {
   Args plain{"Vek", "--vanilla", "my file", ""};
   auto line = build_fe_line("C:\\Vek", "x64", false, 1, plain.argc(), plain.argv());
   ASSERT_TRUE(line);
   EXPECT_EQ(line->text, "\"\"C:\\Vek\\bin\\x64\\Vek.exe\" \"--vanilla\" \"my file\" \"\"\"");
-  EXPECT_TRUE(line->interactive);
 
   Args script{"Vekscript", "--arch", "64", "script.Vek"};
   line = build_fe_line("C:\\Vek", "x64", true, 3, script.argc(), script.argv());
   ASSERT_TRUE(line);
   EXPECT_EQ(line->text, "\"\"C:\\Vek\\bin\\x64\\Vekscript.exe\" \"script.Vek\"\"");
-  EXPECT_FALSE(line->interactive);
 
   Args none{"Vek"};
   line = build_fe_line("C:\\Vek", "i386", false, 1, none.argc(), none.argv());
   ASSERT_TRUE(line);
   EXPECT_EQ(line->text, "\"\"C:\\Vek\\bin\\i386\\Vek.exe\"\"");
-
-  struct {
-    Args args;
-    bool interactive;
-  } cmdCases[] = {
-      {{"Vek", "CMD", "INSTALL", "pkg"}, false},
-      {{"Vek", "x", "CMD"}, false},
-      {{"Vek", "cmd", "INSTALL"}, true},
-      {{"Vek", "CMD "}, true},
-  };
-  for (auto &c : cmdCases) {
-    line = build_fe_line("C:\\Vek", "x64", false, 1, c.args.argc(), c.args.argv());
-    ASSERT_TRUE(line);
-    EXPECT_EQ(line->interactive, c.interactive) << c.args.texts[1];
-  }
 }
 
 TEST(FeLine, ArgumentsAreQuotedForTheChildsSplitting) {

@@ -57,7 +57,8 @@ bool winptyAnswers() {
   StartOptions options;
   options.output = is_open(nul) ? nul.get() : nullptr;
   options.notFound = [] { return 1; };
-  options.failed = [] { return 1; };
+  options.failed = [](const std::string &) { return 1; };
+  options.leaveConsole = false;
   return start_child(winpty_probe_child(), options) == 0;
 }
 

@@ -1,0 +1,191 @@
+#include "child_process.h"
+
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+#include "child_trace.h"
+#include "console_events.h"
+#include "job_object.h"
+#include "unique_handle.h"
+
+namespace {
+
+/// An attribute list that creates a child inside job; empty (get() is null)
+/// where the system does not know the attribute (before Windows 10).
+class JobAttribute {
+ public:
+  explicit JobAttribute(HANDLE *job) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto *list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size))
+      return;
+    list_ = list;
+    usable_ = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, job, sizeof *job,
+                                        nullptr, nullptr);
+  }
+  JobAttribute(const JobAttribute &) = delete;
+  JobAttribute &operator=(const JobAttribute &) = delete;
+  ~JobAttribute() {
+    if (list_)
+      DeleteProcThreadAttributeList(list_);
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return usable_ ? list_ : nullptr; }
+
+ private:
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+  bool usable_ = false;
+};
+
+STARTUPINFOA startupFor(const StartOptions &options) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (options.showDefault) {
+    startup.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWDEFAULT;
+  }
+  if (options.output) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = startup.hStdError = options.output;
+  }
+  return startup;
+}
+
+/// Creates the child suspended and inside the job, so that no moment exists in
+/// which this process could be killed and leave behind a child outside it (it
+/// would stay suspended for ever, holding this process's pipes and files).
+/// Where the system refuses (no such attribute, or an outer job that forbids
+/// it), the child is created suspended and then put into the job; where that
+/// fails too, it runs without the job. False, with the error, when it cannot
+/// be created at all.
+bool createInJob(const std::string &program, std::string &line, const StartOptions &options,
+                 PROCESS_INFORMATION &process, DWORD &error) {
+  STARTUPINFOA startup = startupFor(options);
+  HANDLE job = child_job();
+  if (job) {
+    JobAttribute inJob(&job);
+    if (inJob.get()) {
+      STARTUPINFOEXA extended{};
+      extended.StartupInfo = startup;
+      extended.StartupInfo.cb = sizeof extended;
+      extended.lpAttributeList = inJob.get();
+      if (CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                         CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
+                         &extended.StartupInfo, &process))
+        return true;
+    }
+  }
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+                      nullptr, nullptr, &startup, &process)) {
+    error = GetLastError();
+    return false;
+  }
+  if (!place_in_child_job(process.hProcess))
+    trace_line("the job could not be made or joined: the child runs without it");
+  return true;
+}
+
+int notStarted(const std::string &program, const std::string &reason,
+               const StartOptions &options) {
+  if (options.failed)
+    return options.failed(reason);
+  std::fprintf(stderr, "unable to run \"%s\": %s\n", program.c_str(), reason.c_str());
+  return kRunNotStarted;
+}
+
+/// The reason a program cannot be started from its path, when the path is
+/// longer than the system takes for a program (which says "not found").
+std::optional<std::string> pathTooLong(const std::string &program) {
+  int units = MultiByteToWideChar(CP_UTF8, 0, program.data(), static_cast<int>(program.size()),
+                                  nullptr, 0);
+  if (units < MAX_PATH)
+    return std::nullopt;
+  return "its path is " + std::to_string(units) +
+         " characters long, and the system starts programs only from paths of at most " +
+         std::to_string(MAX_PATH - 1);
+}
+
+/// The inserts of a system message that nobody filled ("%1"): the first is
+/// the program in every start failure, the others are not known here.
+std::string withInsertsFilled(const std::string &text) {
+  std::string filled;
+  for (std::size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '%' || i + 1 >= text.size() ||
+        !std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+      filled += text[i];
+      continue;
+    }
+    std::size_t end = i + 1;
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+      end++;
+    filled += text.compare(i, end - i, "%1") == 0 ? "the program" : "?";
+    i = end - 1;
+  }
+  return filled;
+}
+
+}  // namespace
+
+std::string system_reason(DWORD error) {
+  char *text = nullptr;
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
+  std::string message = n ? withInsertsFilled(std::string(text, n)) : "";
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == ' ' || message.back() == '.'))
+    message.pop_back();
+  std::string number = "error " + std::to_string(error);
+  return message.empty() ? number : message + " (" + number + ")";
+}
+
+int pwait(HANDLE p) {
+  if (WaitForSingleObject(p, INFINITE) != WAIT_OBJECT_0) {
+    std::fprintf(stderr, "unable to wait for the child: %s\n",
+                 system_reason(GetLastError()).c_str());
+    return kChildWaitFailed;
+  }
+  DWORD status = 0;
+  if (!GetExitCodeProcess(p, &status)) {
+    std::fprintf(stderr, "unable to read the child's exit status: %s\n",
+                 system_reason(GetLastError()).c_str());
+    return kChildStatusUnknown;
+  }
+  return static_cast<int>(status);
+}
+
+int resume_and_wait(HANDLE process, HANDLE thread, const std::string &program,
+                    const StartOptions &options) {
+  if (ResumeThread(thread) == static_cast<DWORD>(-1)) {
+    DWORD error = GetLastError();
+    // Never run, never to run: nothing may be left holding our pipes.
+    TerminateProcess(process, static_cast<UINT>(kRunNotStarted));
+    return notStarted(program, "it could not be let run: " + system_reason(error), options);
+  }
+  return pwait(process);
+}
+
+int start_program(const std::string &program, std::string line, const StartOptions &options) {
+  if (std::optional<std::string> reason = pathTooLong(program))
+    return notStarted(program, *reason, options);
+  // What this process wrote so far must come before what the child writes.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  PROCESS_INFORMATION created{};
+  DWORD error = 0;
+  if (!createInJob(program, line, options, created, error))
+    return notStarted(program, system_reason(error), options);
+  UniqueHandle child(created.hProcess);
+  UniqueHandle thread(created.hThread);
+  if (options.leaveConsole)
+    leave_console_to_child(child.get());
+  if (options.created)
+    options.created();
+  int status = resume_and_wait(child.get(), thread.get(), program, options);
+  return status;
+}
