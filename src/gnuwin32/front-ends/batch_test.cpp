@@ -107,9 +107,6 @@ TEST(Batch, OptionsAndOutputNames) {
       {{"--", "-odd.Vek"}, "-odd.Vek", L"-odd.Vekout", {}},
       {{"script.Vek", "--help"}, "script.Vek", L"--help", {}},
       {{"-", "--x y", "s.Vek"}, "s.Vek", L"s.Vekout", {"-", "--x", "y"}},
-      // A trailing backslash keeps to the name: it does not take the quote.
-      {{"adir\\", "out.txt"}, "adir\\", L"out.txt", {}},
-      {{"a dir\\\\", "out2.txt"}, "a dir\\\\", L"out2.txt", {}},
   };
   for (const auto &c : cases) {
     remove_tree(tree.record);
@@ -209,6 +206,10 @@ TEST(Batch, AnInputThatCannotBeReadIsRefusedBeforeTheOutputIsTouched) {
       {"nosuch.Vek", "not found"},
       {"nodir\\x.Vek", "not found"},
       {"folder.Vek", "is a folder, not a file"},
+      // A trailing backslash names a folder, never a script; and it could
+      // not take the closing quote of the engine's line with it.
+      {"folder.Vek\\", "is a folder, not a file"},
+      {"a dir\\\\", "not found"},
       {"locked.Vek", "cannot be read (system error 32)"},
   };
   for (const auto &c : cases) {

@@ -205,6 +205,7 @@ TEST_F(Console, CtrlCIsLeftToTheChildOnEveryRoute) {
   copy_file(child, prog);
   copy_file(child, home + L"\\bin\\x64\\Vekterm.exe");
   copy_file(child, home + L"\\bin\\x64\\Vekscript.exe");
+  write_file(dir_ + L"\\s.Vek", "show hi\n");  // batch mode refuses a missing input
   const std::wstring x64 = home + L"\\bin\\x64\\";
   struct Route {
     const char *what;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "process.h"
 #include "record.h"
@@ -132,10 +134,12 @@ TEST(Open, NonAsciiNamesOpenAndShowAsGiven) {
   EXPECT_EQ(r.err, "");
   auto records = waitForRecords(t.record, 2);
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_TRUE(records[0].wargv.at(1).ends_with("\\" + japan + ".vekopend"))
-      << records[0].wargv.at(1);
-  EXPECT_TRUE(records[1].wargv.at(1).ends_with("\\" + gruss + ".vekopend"))
-      << records[1].wargv.at(1);
+  // The handlers run on their own: their records come in either order.
+  std::vector<std::string> opened{records[0].wargv.at(1), records[1].wargv.at(1)};
+  if (opened[0].ends_with("\\" + gruss + ".vekopend"))
+    std::swap(opened[0], opened[1]);
+  EXPECT_TRUE(opened[0].ends_with("\\" + japan + ".vekopend")) << opened[0];
+  EXPECT_TRUE(opened[1].ends_with("\\" + gruss + ".vekopend")) << opened[1];
 
   RunResult failing = run(openExe(),
                           {"fehlt/" + japan + ".vekopend", gruss + ".vekopend",
