@@ -32,11 +32,13 @@ add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_ha
 # Every program takes these in place of the pieces of the C++ and MinGW
 # runtimes that would make up half of it (see each file): the library's
 # reports of misuse, the guards of function-local statics, each thread's
-# exception record (both of which bring the POSIX thread library), and printf.
+# exception record and the lock of its emergency store (which bring the POSIX
+# thread library), and printf.
 add_library(vek_program_runtime OBJECT
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/library_throws.cpp
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/static_init_guard.cpp
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/exception_globals.cpp
+  ${PROJECT_SOURCE_DIR}/src/gnuwin32/runtime_lock.cpp
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/crt_printf.cpp)
 
 # vek_ship(TARGET DESTINATION dir)
