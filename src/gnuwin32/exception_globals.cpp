@@ -1,10 +1,11 @@
 // Each thread's record of the exceptions it is handling, linked into every
 // program in place of the C++ runtime's, which keeps it in emulated
-// thread-local storage built on the POSIX thread library (about 20 KB in each
-// program). Here it lives in a Windows TLS slot. The first thread to ask (the
-// main thread, in practice) takes a static record, so that catching
-// std::bad_alloc never depends on allocating memory; any other thread's record
-// is allocated when that thread first throws, and left to the process's end.
+// thread-local storage built on the POSIX thread library (see
+// static_init_guard.cpp). Here it lives in a Windows TLS slot. The first
+// thread to ask (the main thread, in practice) takes a static record, so that
+// catching std::bad_alloc never depends on allocating memory; any other
+// thread's record is allocated when that thread first throws, and left to the
+// process's end.
 #include <windows.h>
 
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // in a program: the guard of its emergency store for exceptions, used only
 // when memory for a thrown std::bad_alloc cannot be allocated. Linked into
 // every program in place of the library's mutexes, which bring its own timing
-// and event machinery (about 2.6 KB). A plain lock word: the library's static
+// and event machinery (about 3 KB). A plain lock word: the library's static
 // initialiser (-1) and 0 are free, 1 is held; a waiter yields until it is free.
 #include <windows.h>
 

@@ -1,6 +1,7 @@
 // The guards of function-local statics, linked into every program in place of
 // the C++ runtime's, which wait on the POSIX thread library's condition
-// variables and so bring that whole library (about 23 KB) into each program.
+// variables; they and the runtime's exception record (exception_globals.cpp)
+// bring that whole library into each program (together about 27 KB).
 // A program's threads are its main thread and the console's control-event
 // threads, so a waiting thread simply yields until the first one is done.
 #include <windows.h>
