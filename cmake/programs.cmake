@@ -29,6 +29,18 @@ set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_D
 # verbose terminate handler, which pulls the C++ demangler into each of them.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
 
+# Every program takes these in place of the pieces of the C++ and MinGW
+# runtimes that would make up half of it (see each file): the library's
+# reports of misuse, the guards of function-local statics, each thread's
+# exception record and the lock of its emergency store (which bring the POSIX
+# thread library), and printf.
+add_library(vek_program_runtime OBJECT
+  ${PROJECT_SOURCE_DIR}/src/gnuwin32/library_throws.cpp
+  ${PROJECT_SOURCE_DIR}/src/gnuwin32/static_init_guard.cpp
+  ${PROJECT_SOURCE_DIR}/src/gnuwin32/exception_globals.cpp
+  ${PROJECT_SOURCE_DIR}/src/gnuwin32/runtime_lock.cpp
+  ${PROJECT_SOURCE_DIR}/src/gnuwin32/crt_printf.cpp)
+
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
 # section that nothing uses and takes the terminate handler above, and after
@@ -54,8 +66,8 @@ endfunction()
 
 # vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes] [DESTINATION dir])
 # A program of the installation: its resources (manifest, version block, icon;
-# see resources/), installed in bin/x64 unless DESTINATION says otherwise,
-# stripped, its debug information beside it (vek_ship).
+# see resources/), the lean runtime pieces above, installed in bin/x64 unless
+# DESTINATION says otherwise, stripped, its debug information beside it (vek_ship).
 function(vek_program name)
   cmake_parse_arguments(P "GUI" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
   add_executable(${name} ${P_SOURCES})
@@ -73,6 +85,7 @@ function(vek_program name)
   if(NOT P_DESTINATION)
     set(P_DESTINATION ${VEK_ARCH_DIR})
   endif()
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_program_runtime>)
   vek_ship(${name} DESTINATION ${P_DESTINATION})
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
 endfunction()
