@@ -20,6 +20,10 @@ endforeach()
 add_compile_options(
   $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=Vek-${VEK_VERSION}-src>
   $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=Vek-${VEK_VERSION}-src/build>)
+# The same for the code that the optimising link compiles (whose folder is the
+# link's, in the build).
+add_link_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=Vek-${VEK_VERSION}-src
+                 -ffile-prefix-map=${CMAKE_BINARY_DIR}=Vek-${VEK_VERSION}-src/build)
 
 # The tools that write a time into a program or library (the linker, strip and
 # objcopy: the PE header's time stamp) take the version date.
@@ -40,6 +44,10 @@ add_library(vek_program_runtime OBJECT
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/exception_globals.cpp
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/runtime_lock.cpp
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/crt_printf.cpp)
+# Ordinary objects only: what stands in for a runtime's piece is plain code
+# that the link sees as such, never optimised away with the programs' own.
+target_compile_options(vek_terminate PRIVATE -fno-lto)
+target_compile_options(vek_program_runtime PRIVATE -fno-lto)
 
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
@@ -50,6 +58,9 @@ add_library(vek_program_runtime OBJECT
 # the Debug component. Every step writes the version date as its time stamp.
 function(vek_ship name)
   cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
+  # Optimised across its files as it is linked (the objects' intermediate form;
+  # see the top CMakeLists.txt).
+  set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")

@@ -11,3 +11,12 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# The archivers that index the compiler's intermediate form too, so that the
+# programs' optimising link finds it in the project's static libraries.
+set(CMAKE_AR x86_64-w64-mingw32-gcc-ar-posix)
+set(CMAKE_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix)
+set(CMAKE_C_COMPILER_AR x86_64-w64-mingw32-gcc-ar-posix)
+set(CMAKE_CXX_COMPILER_AR x86_64-w64-mingw32-gcc-ar-posix)
+set(CMAKE_C_COMPILER_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix)
+set(CMAKE_CXX_COMPILER_RANLIB x86_64-w64-mingw32-gcc-ranlib-posix)
