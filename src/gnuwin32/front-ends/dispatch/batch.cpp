@@ -18,7 +18,7 @@
 #include "commands.h"
 #include "layout.h"
 #include "vekversion.h"
-#include "runcmd.h"
+#include "start_child.h"
 #include "unique_handle.h"
 #include "owned_home.h"
 

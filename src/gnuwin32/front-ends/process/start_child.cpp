@@ -1,4 +1,4 @@
-#include "runcmd.h"
+#include "start_child.h"
 
 #include <cstdio>
 #include <cstdlib>
