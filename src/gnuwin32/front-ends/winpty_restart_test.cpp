@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdline_split.h"
+#include "interpreter_rules.h"
 
 namespace {
 

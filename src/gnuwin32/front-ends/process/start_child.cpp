@@ -7,7 +7,7 @@
 
 #include "child_trace.h"
 #include "cmdline.h"
-#include "cmdline_split.h"
+#include "interpreter_rules.h"
 #include "interpreter_args.h"
 #include "interpreter_settings.h"
 #include "search_order.h"
