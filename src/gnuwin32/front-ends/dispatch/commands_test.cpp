@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "hostile.h"
 #include "text.h"
 #include "trees.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "frontend_testing.h"
 #include "registry.h"
 #include "text.h"

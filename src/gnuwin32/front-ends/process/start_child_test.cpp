@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "text.h"
 #include "trees.h"
 
