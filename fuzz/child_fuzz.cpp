@@ -18,11 +18,11 @@ bool breaks(Child child, LineBound bound) {
                          ->text;
   std::string line = head;
   switch (bound) {
-    case LineBound::Fe:
+    case LineBound::WholeLineWithin9999:
       return render_child(child)->text.size() > kWholeLineLimit;
-    case LineBound::Batch:
+    case LineBound::StartWithin9999:
       return head.size() > kWholeLineLimit;
-    case LineBound::Dispatcher:
+    case LineBound::EachArgumentWithin9900:
       if (head.size() >= kLineBuffer)
         return true;
       for (const auto &arg : child.args) {
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!line)
     return 0;
   const std::string &text = line->text;
-  if (child.bound == LineBound::Fe || child.bound == LineBound::Batch)
-    FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::Batch);
+  if (child.bound == LineBound::WholeLineWithin9999 || child.bound == LineBound::StartWithin9999)
+    FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::StartWithin9999);
   if (child.interpreterForm) {
     // The direct line lacks the interpreter's extra first quote and the
     // closing quote written for it, and nothing else.
