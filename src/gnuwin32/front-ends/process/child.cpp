@@ -66,9 +66,9 @@ std::optional<ChildLine> render_child(const Child &child) {
   // for the interpreter, and with every quote of its own closed: the
   // interpreter's rule (its first and its last quote go) would take the
   // program's own closing quote from a line that has no closing one.
-  rendered.direct = child.interpreterForm ? line.substr(1, line.size() - 1 - (closed ? 1 : 0))
+  rendered.forProgram = child.interpreterForm ? line.substr(1, line.size() - 1 - (closed ? 1 : 0))
                                           : line;
-  rendered.text = std::move(line);
+  rendered.forInterpreter = std::move(line);
   return rendered;
 }
 

@@ -49,10 +49,12 @@ struct Child {
 };
 
 struct ChildLine {
-  std::string text;    ///< the whole line, in the interpreter's form when the child asks for it
-  /// The line a program started directly receives: text without the extra
-  /// first quote and the closing quote of the interpreter's form.
-  std::string direct;
+  /// The whole line as the command interpreter receives it: in its form when
+  /// the child asks for it.
+  std::string forInterpreter;
+  /// The line a program started directly receives: forInterpreter without the
+  /// extra first quote and the closing quote of the interpreter's form.
+  std::string forProgram;
 };
 
 /// The child's line. Nullopt when the child's bound does not hold.
