@@ -15,21 +15,21 @@ bool breaks(Child child, LineBound bound) {
   std::string head = render_child(Child{child.program, child.search, child.quoteProgram,
                                         child.fixed, child.separator, {}, LineBound::Unbounded,
                                         child.interpreterForm, false})
-                         ->text;
+                         ->forInterpreter;
   std::string line = head;
   switch (bound) {
-    case LineBound::Fe:
-      return render_child(child)->text.size() > kWholeLineLimit;
-    case LineBound::Batch:
+    case LineBound::WholeLineWithin9999:
+      return render_child(child)->forInterpreter.size() > kWholeLineLimit;
+    case LineBound::StartWithin9999:
       return head.size() > kWholeLineLimit;
-    case LineBound::Dispatcher:
+    case LineBound::EachArgumentWithin9900:
       if (head.size() >= kLineBuffer)
         return true;
       for (const auto &arg : child.args) {
         line += child.separator;
         Child one{"", ProgramSearch::Installed, false, "", "", {arg}, LineBound::Unbounded,
                   false, false};
-        line += render_child(one)->text;
+        line += render_child(one)->forInterpreter;
         if (line.size() > kDispatcherArgumentLimit)
           return true;
       }
@@ -61,17 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(line.has_value() == !breaks(child, child.bound));
   if (!line)
     return 0;
-  const std::string &text = line->text;
-  if (child.bound == LineBound::Fe || child.bound == LineBound::Batch)
-    FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::Batch);
+  const std::string &text = line->forInterpreter;
+  if (child.bound == LineBound::WholeLineWithin9999 || child.bound == LineBound::StartWithin9999)
+    FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::StartWithin9999);
   if (child.interpreterForm) {
     // The direct line lacks the interpreter's extra first quote and the
     // closing quote written for it, and nothing else.
     bool closed = !child.args.empty() || child.closeWithoutArgs;
     FUZZ_CHECK(!text.empty() && text[0] == '"' && (!closed || text.back() == '"'));
-    FUZZ_CHECK(line->direct == text.substr(1, text.size() - 1 - (closed ? 1 : 0)));
+    FUZZ_CHECK(line->forProgram == text.substr(1, text.size() - 1 - (closed ? 1 : 0)));
   } else {
-    FUZZ_CHECK(line->direct == text);
+    FUZZ_CHECK(line->forProgram == text);
   }
 
   // A quoted program without quotes or a final backslash of its own, nothing
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                (child.program.empty() || child.program.back() != '\\');
   if (!plain)
     return 0;
-  std::vector<std::string> got = split_arguments(line->direct);
+  std::vector<std::string> got = split_arguments(line->forProgram);
   std::vector<std::string> expected = {child.program};
   expected.insert(expected.end(), child.args.begin(), child.args.end());
   FUZZ_CHECK(got == expected);

@@ -40,7 +40,7 @@ void checkChild(const std::string &word, const std::string &home, const CommandS
     expected += std::string(start.separator) + quoted(arg);
   if (!args.empty() || child.closeWithoutArgs)
     expected += '"';
-  FUZZ_CHECK(line->text == expected);
+  FUZZ_CHECK(line->forInterpreter == expected);
 }
 
 /// What is suggested for word: command words near enough, none the word itself.

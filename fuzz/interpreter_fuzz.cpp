@@ -5,7 +5,7 @@
 #include "argv_rules.h"
 #include "fuzz_input.h"
 #include "interpreter_args.h"
-#include "interpreter_rules.h"
+#include "interpreter_model.h"
 
 namespace {
 

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::optional<ChildLine> line = render_child(child);
   if (!line)
     return 0;
-  const std::string &text = line->text;
+  const std::string &text = line->forInterpreter;
   FUZZ_CHECK(text.size() <= kFeLineBuffer - 1);
   if (options.arch != "i386" && options.arch != "x64")
     return 0;

@@ -14,7 +14,7 @@
 #include "cmdline.h"
 #include "file_identity.h"
 #include "modulename.h"
-#include "runcmd.h"
+#include "start_child.h"
 #include "vekfe_line.h"
 #include "owned_home.h"
 #include "wide_args_check.h"

@@ -13,7 +13,7 @@
 #include "cmdline.h"
 #include "commands.h"
 #include "layout.h"
-#include "runcmd.h"
+#include "start_child.h"
 #include "owned_home.h"
 
 namespace {

@@ -32,7 +32,7 @@ std::optional<FeLine> build_fe_line(std::string_view home, std::string_view arch
   std::optional<ChildLine> line = render_child(fe_child(home, arch, script, cmdarg, argc, argv));
   if (!line)
     return std::nullopt;
-  return FeLine{line->text};
+  return FeLine{line->forInterpreter};
 }
 
 TEST(FeOptions, FirstArgumentAndVekArch) {

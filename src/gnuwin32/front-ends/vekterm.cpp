@@ -15,7 +15,7 @@
 #include "appmain.h"
 #include "engine.h"
 #include "graphapp.h"
-#include "runcmd.h"
+#include "start_child.h"
 #include "unique_handle.h"
 #include "vekversion.h"
 #include "winpty_restart.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cmdline_split.h"
+#include "interpreter_rules.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ struct Argv {
 /// The restart's line as it is handed to the command interpreter's rule.
 std::string restartLine(Argv &v) {
   std::optional<ChildLine> line = render_child(winpty_restart_child(v.argc(), v.argv()));
-  return line ? line->text : "(refused)";
+  return line ? line->forInterpreter : "(refused)";
 }
 
 struct DecisionCase {

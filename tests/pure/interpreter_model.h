@@ -2,8 +2,8 @@
 // expansion off) reads a line given to "cmd /c" that starts a batch file,
 // written from its documented rules apart from the product's escaping, so
 // that tests and fuzzers can check the one against the other.
-#ifndef VEK_TESTS_PURE_INTERPRETER_RULES_H
-#define VEK_TESTS_PURE_INTERPRETER_RULES_H
+#ifndef VEK_TESTS_PURE_INTERPRETER_MODEL_H
+#define VEK_TESTS_PURE_INTERPRETER_MODEL_H
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 // Checks on the process's own UTF-16 command line, before it is read as UTF-8.
-#ifndef VEK_FRONT_ENDS_WIDE_ARGS_H
-#define VEK_FRONT_ENDS_WIDE_ARGS_H
+#ifndef VEK_FRONT_ENDS_LONE_SURROGATES_H
+#define VEK_FRONT_ENDS_LONE_SURROGATES_H
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "runcmd.h"
+#include "start_child.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 
 #include "child_trace.h"
 #include "cmdline.h"
-#include "cmdline_split.h"
+#include "interpreter_rules.h"
 #include "interpreter_args.h"
 #include "interpreter_settings.h"
 #include "search_order.h"
@@ -161,7 +161,7 @@ Resolution resolve(const Child &child, const ChildLine &line) {
     return r;
   }
   bool userNamed = child.search == ProgramSearch::CommandWord;
-  std::string name = userNamed ? program_word(line.direct).name : child.program;
+  std::string name = userNamed ? program_word(line.forProgram).name : child.program;
   r.program = name;
   bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
   if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
@@ -253,7 +253,7 @@ int run_child(const Child &child, const ChildLine &line, const StartOptions &opt
   std::string interpreter = r.route == Route::Interpreter ? interpreterPath() : "";
   if (trace_enabled())
     trace_start({r.program, r.found,
-                 r.route == Route::Interpreter ? r.interpreterLine : line.direct,
+                 r.route == Route::Interpreter ? r.interpreterLine : line.forProgram,
                  howStarted(r.route, interpreter)});
   if (r.route == Route::Refused) {
     std::fputs(r.refusal.c_str(), stderr);
@@ -268,7 +268,7 @@ int run_child(const Child &child, const ChildLine &line, const StartOptions &opt
       return *status;
   if (r.route == Route::Interpreter)
     return runThroughInterpreter(interpreter, r.interpreterLine, options);
-  return start_program(r.program, line.direct, options);
+  return start_program(r.program, line.forProgram, options);
 }
 
 int start_child(const Child &child, const StartOptions &options) {

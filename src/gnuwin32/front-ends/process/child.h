@@ -20,10 +20,10 @@ enum class ProgramSearch {
 
 /// Which limit the finished line is checked against.
 enum class LineBound {
-  Dispatcher,  ///< each passed argument: the line up to it at most 9,900 characters
-  Fe,          ///< the whole line, closing quote included, at most 9,999 characters
-  Batch,       ///< the program and fixed text at most 9,999 characters
-  Unbounded,   ///< only memory limits it
+  EachArgumentWithin9900,  ///< each passed argument: the line up to it at most 9,900 characters
+  WholeLineWithin9999,     ///< the whole line, closing quote included, at most 9,999 characters
+  StartWithin9999,         ///< the program and fixed text at most 9,999 characters
+  Unbounded,               ///< only memory limits it
 };
 
 /// Size of the command-line buffer, terminator included.
@@ -40,7 +40,7 @@ struct Child {
   std::string fixed;         ///< what follows the program, as written (blanks included)
   std::string separator = " ";     ///< written before each passed argument
   std::vector<std::string> args;   ///< passed on, each in quoted form
-  LineBound bound = LineBound::Dispatcher;
+  LineBound bound = LineBound::EachArgumentWithin9900;
   /// Written for the command interpreter: one more double quote in front and,
   /// after passed arguments, one at the end, which the interpreter takes away.
   bool interpreterForm = true;
@@ -49,10 +49,12 @@ struct Child {
 };
 
 struct ChildLine {
-  std::string text;    ///< the whole line, in the interpreter's form when the child asks for it
-  /// The line a program started directly receives: text without the extra
-  /// first quote and the closing quote of the interpreter's form.
-  std::string direct;
+  /// The whole line as the command interpreter receives it: in its form when
+  /// the child asks for it.
+  std::string forInterpreter;
+  /// The line a program started directly receives: forInterpreter without the
+  /// extra first quote and the closing quote of the interpreter's form.
+  std::string forProgram;
 };
 
 /// The child's line. Nullopt when the child's bound does not hold.

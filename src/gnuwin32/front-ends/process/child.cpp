@@ -17,11 +17,12 @@ void appendQuoted(std::string &line, const std::string &arg) {
 bool appendArguments(std::string &line, const Child &child) {
   for (const auto &arg : child.args) {
     std::size_t len = quoted_arg_len(arg.c_str());
-    if (child.bound == LineBound::Fe &&
+    if (child.bound == LineBound::WholeLineWithin9999 &&
         line.size() + child.separator.size() + len > kWholeLineLimit)
       return false;
     line += child.separator;
-    if (child.bound == LineBound::Dispatcher && line.size() + len > kDispatcherArgumentLimit)
+    if (child.bound == LineBound::EachArgumentWithin9900 &&
+        line.size() + len > kDispatcherArgumentLimit)
       return false;
     appendQuoted(line, arg);
   }
@@ -30,10 +31,10 @@ bool appendArguments(std::string &line, const Child &child) {
 
 bool headFits(const std::string &head, LineBound bound) {
   switch (bound) {
-    case LineBound::Dispatcher:
+    case LineBound::EachArgumentWithin9900:
       return head.size() < kLineBuffer;
-    case LineBound::Fe:
-    case LineBound::Batch:
+    case LineBound::WholeLineWithin9999:
+    case LineBound::StartWithin9999:
       return head.size() <= kWholeLineLimit;
     case LineBound::Unbounded:
       break;
@@ -56,7 +57,7 @@ std::optional<ChildLine> render_child(const Child &child) {
     return std::nullopt;
   bool closed = child.interpreterForm && (!child.args.empty() || child.closeWithoutArgs);
   if (closed) {
-    if (child.bound == LineBound::Fe && line.size() + 1 > kWholeLineLimit)
+    if (child.bound == LineBound::WholeLineWithin9999 && line.size() + 1 > kWholeLineLimit)
       return std::nullopt;
     line += '"';
   }
@@ -65,9 +66,9 @@ std::optional<ChildLine> render_child(const Child &child) {
   // for the interpreter, and with every quote of its own closed: the
   // interpreter's rule (its first and its last quote go) would take the
   // program's own closing quote from a line that has no closing one.
-  rendered.direct = child.interpreterForm ? line.substr(1, line.size() - 1 - (closed ? 1 : 0))
+  rendered.forProgram = child.interpreterForm ? line.substr(1, line.size() - 1 - (closed ? 1 : 0))
                                           : line;
-  rendered.text = std::move(line);
+  rendered.forInterpreter = std::move(line);
   return rendered;
 }
 

@@ -1,4 +1,4 @@
-#include "cmdline_split.h"
+#include "interpreter_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "wide_args.h"
+#include "lone_surrogates.h"
 
 #include <gtest/gtest.h>
 

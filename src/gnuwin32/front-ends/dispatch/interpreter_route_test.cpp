@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "argv_rules.h"
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "hostile.h"
 #include "text.h"
 #include "trees.h"

@@ -34,7 +34,7 @@ TEST(RenderChild, LinesInTheInterpretersFormAndWithoutIt) {
   word.args = {"-j4"};
   Child batch = installed(" -f \"s.Vek\" --restore --save --vanilla", {});
   batch.interpreterForm = false;
-  batch.bound = LineBound::Batch;
+  batch.bound = LineBound::StartWithin9999;
   const Case cases[] = {
       {installed("", {"--vanilla", "my file.txt", ""}),
        "\"\"H/bin/x64/Vekterm.exe\" \"--vanilla\" \"my file.txt\" \"\"\"",
@@ -55,8 +55,8 @@ TEST(RenderChild, LinesInTheInterpretersFormAndWithoutIt) {
   for (const auto &c : cases) {
     auto line = render_child(c.child);
     ASSERT_TRUE(line) << c.text;
-    EXPECT_EQ(line->text, c.text);
-    EXPECT_EQ(line->direct, c.direct);
+    EXPECT_EQ(line->forInterpreter, c.text);
+    EXPECT_EQ(line->forProgram, c.direct);
   }
 }
 
@@ -69,7 +69,7 @@ TEST(RenderChild, DispatcherBoundIsCheckedForEachArgument) {
   std::size_t head = std::string("\"make ").size();
   c.args = {std::string(9900 - head - 2, 'x')};
   ASSERT_TRUE(render_child(c));
-  EXPECT_EQ(render_child(c)->text.size(), 9901u);
+  EXPECT_EQ(render_child(c)->forInterpreter.size(), 9901u);
   c.args = {std::string(9900 - head - 1, 'x')};
   EXPECT_FALSE(render_child(c));
   c.args = {"a", std::string(9900 - head - 2 - 4 + 1, 'x')};
@@ -82,13 +82,13 @@ TEST(RenderChild, DispatcherBoundIsCheckedForEachArgument) {
 TEST(RenderChild, WholeLineBoundOfTheArchitectureDispatcher) {
   Child c;
   c.program = "C:\\V\\bin\\x64\\Vek.exe";
-  c.bound = LineBound::Fe;
+  c.bound = LineBound::WholeLineWithin9999;
   c.closeWithoutArgs = true;
   std::size_t head = 2 + c.program.size() + 1;
   c.args = {std::string(9999 - head - 1 - 2 - 1, 'a')};
   auto exact = render_child(c);
   ASSERT_TRUE(exact);
-  EXPECT_EQ(exact->text.size(), 9999u);
+  EXPECT_EQ(exact->forInterpreter.size(), 9999u);
   c.args[0] += 'a';
   EXPECT_FALSE(render_child(c));
 }
@@ -97,7 +97,7 @@ TEST(RenderChild, WholeLineBoundOfBatchMode) {
   Child c;
   c.program = "H/bin/x64/Vekterm.exe";
   c.interpreterForm = false;
-  c.bound = LineBound::Batch;
+  c.bound = LineBound::StartWithin9999;
   c.fixed = std::string(9999 - c.program.size() - 2, 'o');
   EXPECT_TRUE(render_child(c));
   c.fixed += 'o';
@@ -110,7 +110,7 @@ TEST(RenderChild, UnboundedLinesTakeAnyLength) {
   c.bound = LineBound::Unbounded;
   c.args = {std::string(20000, 'a')};
   ASSERT_TRUE(render_child(c));
-  EXPECT_EQ(render_child(c)->direct, "\"winpty.exe\" \"" + std::string(20000, 'a') + "\"");
+  EXPECT_EQ(render_child(c)->forProgram, "\"winpty.exe\" \"" + std::string(20000, 'a') + "\"");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // says, started directly (in the child job) whenever it is a program file, and
 // through the command interpreter (by its full path, in the job too) only for
 // what only the interpreter can run.
-#ifndef VEK_FRONT_ENDS_RUNCMD_H
-#define VEK_FRONT_ENDS_RUNCMD_H
+#ifndef VEK_FRONT_ENDS_START_CHILD_H
+#define VEK_FRONT_ENDS_START_CHILD_H
 
 #include "child.h"
 #include "child_process.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "text.h"
 #include "trees.h"
 
@@ -263,6 +263,33 @@ TEST(Batch, HelpAndVersion) {
   }
   EXPECT_TRUE(tree.records().empty());
   EXPECT_FALSE(file_exists(tree.root + L"\\s.Vekout"));
+}
+
+// However the two names are spelled, one file is refused before anything is
+// opened for writing.
+TEST(BatchRefusals, OutputThatIsTheInput) {
+  CommandTree tree;
+  const std::string script = "show hi\nquit 0\n";
+  write_file(tree.root + L"\\s.Vek", script);
+  for (const char *out : {"s.Vek", "S.VEK", ".\\s.Vek"}) {
+    RunResult r = batch(tree, {"s.Vek", out});
+    EXPECT_EQ(r.status, 2u) << out;
+    EXPECT_EQ(r.err, "the output file " + std::string(out) +
+                         " is the input file itself: nothing was run\n");
+    EXPECT_EQ(read_file(tree.root + L"\\s.Vek"), script) << out;
+  }
+  RunResult dotted = batch(tree, {".\\S.VEK", "s.Vek"});
+  EXPECT_EQ(dotted.status, 2u);
+  EXPECT_EQ(read_file(tree.root + L"\\s.Vek"), script);
+  EXPECT_TRUE(tree.records().empty());
+}
+
+TEST(BatchRefusals, InputNameWithADoubleQuote) {
+  CommandTree tree;
+  RunResult r = batch(tree, {"s.Vek\" --vanilla \"x"});
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.err, "the input file name holds a double quote, which no file name can\n");
+  EXPECT_TRUE(tree.records().empty());
 }
 
 }  // namespace

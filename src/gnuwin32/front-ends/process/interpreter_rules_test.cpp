@@ -1,5 +1,5 @@
 // How the interpreter's view of a command line is reproduced.
-#include "cmdline_split.h"
+#include "interpreter_rules.h"
 
 #include <gtest/gtest.h>
 

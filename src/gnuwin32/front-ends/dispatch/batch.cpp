@@ -18,7 +18,7 @@
 #include "commands.h"
 #include "layout.h"
 #include "vekversion.h"
-#include "runcmd.h"
+#include "start_child.h"
 #include "unique_handle.h"
 #include "owned_home.h"
 
@@ -117,7 +117,7 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   // Quoted as every passed-on argument, so that a trailing backslash ("adir\")
   // cannot take the closing quote and the options after it into the name.
   vekterm.fixed = " -f " + quoted_argument(request.infile) + " --restore --save" + request.extra;
-  vekterm.bound = LineBound::Batch;
+  vekterm.bound = LineBound::StartWithin9999;
   vekterm.interpreterForm = false;
   home.reset();
   std::optional<ChildLine> line = render_child(vekterm);

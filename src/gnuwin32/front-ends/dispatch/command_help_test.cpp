@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cmdtable.h"
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "process.h"
 #include "text.h"
 #include "trees.h"

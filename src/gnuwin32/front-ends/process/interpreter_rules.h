@@ -1,7 +1,7 @@
 // How the command interpreter would read the command lines that the
 // dispatcher builds for it: the outer pair of quotes and the program word.
-#ifndef VEK_FRONT_ENDS_CMDLINE_SPLIT_H
-#define VEK_FRONT_ENDS_CMDLINE_SPLIT_H
+#ifndef VEK_FRONT_ENDS_INTERPRETER_RULES_H
+#define VEK_FRONT_ENDS_INTERPRETER_RULES_H
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "interpreter_rules.h"
+#include "interpreter_model.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 // Arguments for the command interpreter: each is read back as its own text by
-// the interpreter's rules (tests/pure/interpreter_rules.h), or refused.
+// the interpreter's rules (tests/pure/interpreter_model.h), or refused.
 #include "interpreter_args.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "argv_rules.h"
-#include "cmdline_split.h"
+#include "interpreter_model.h"
 #include "interpreter_rules.h"
 
 namespace {

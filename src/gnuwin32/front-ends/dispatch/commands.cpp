@@ -14,7 +14,7 @@
 #include "cmdtable.h"
 #include "command_child.h"
 #include "command_suggest.h"
-#include "runcmd.h"
+#include "start_child.h"
 
 namespace {
 

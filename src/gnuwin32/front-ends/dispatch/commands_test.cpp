@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "hostile.h"
 #include "text.h"
 #include "trees.h"
@@ -238,6 +238,86 @@ TEST(Commands, StartupOptionsBeforeCmdReachTheChild) {
   EXPECT_EQ(noEnviron.env["VEK_ENVIRON_USER"], "\r");
   EXPECT_EQ(noEnviron.env["VEK_PROFILE"], std::nullopt);
   EXPECT_EQ(tail(noEnviron), Args{});
+}
+
+TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
+  CommandTree tree;
+  RunResult nothing = tree.vek({"CMD", "nosuchword", "x"});
+  EXPECT_EQ(nothing.status, 9009u);
+  EXPECT_EQ(nothing.err,
+            "Vek CMD: 'nosuchword' is neither a command nor a program found in the current "
+            "folder or on PATH\n"
+            "Run 'Vek CMD --help' for the list of commands.\n");
+  RunResult cased = tree.vekcmd({"Check", "p"});
+  EXPECT_EQ(cased.status, 9009u);
+  EXPECT_EQ(cased.err,
+            "Vekcmd: 'Check' is neither a command nor a program found in the current folder or "
+            "on PATH\n"
+            "The command 'check' differs from it only in case.\n"
+            "Run 'Vekcmd --help' for the list of commands.\n");
+  RunResult batch = tree.vek({"CMD", "batch", "s.Vek"});
+  EXPECT_EQ(batch.status, 9009u);
+  EXPECT_NE(batch.err.find("The command 'BATCH' differs"), std::string::npos) << batch.err;
+  EXPECT_TRUE(tree.records().empty());
+  // A tool that the system names and PATH does not hold: what it is and
+  // where it was looked for (a copy in the current folder does not count).
+  struct Tool {
+    Args args;
+    const char *program;
+    const wchar_t *file;  ///< planted in the current folder
+    const char *provided;
+  };
+  const Tool tools[] = {
+      {{"CMD", "config", "--help"}, "sh", L"sh.exe", "sh is a POSIX shell, such as the one of MSYS2"},
+      {{"CMD", "texify", "doc.tex"}, "texify.exe", L"texify.exe",
+       "texify is the LaTeX driver of a TeX distribution"},
+      {{"CMD", "x.pl"}, "perl", L"perl.exe", "perl is a Perl"},
+  };
+  for (const auto &t : tools) {
+    copy_file(recorder_exe(), tree.root + L"\\" + t.file);
+    RunOptions options = tree.options({{L"PATH", L"C:\\windows\\system32;."}});
+    options.cwd = tree.root;
+    RunResult tool = run(tree.program(L"Vek.exe"), t.args, options);
+    EXPECT_EQ(tool.status, 9009u) << t.program;
+    EXPECT_TRUE(tool.err.starts_with("unable to run \"" + std::string(t.program) +
+                                     "\": not found in the absolute folders of PATH (tools are "
+                                     "never taken from the current folder"))
+        << tool.err;
+    EXPECT_NE(tool.err.find(std::string("\n") + t.provided), std::string::npos) << tool.err;
+  }
+  EXPECT_TRUE(tree.records().empty());
+  // A built-in of the interpreter is still the interpreter's.
+  RunResult builtin = tree.vek({"CMD", "ver"});
+  EXPECT_EQ(builtin.status, 0u);
+  EXPECT_EQ(builtin.err, "");
+}
+
+// A mistyped command word: the nearest command words, then the list's pointer.
+TEST(UnknownWord, SuggestsTheNearestCommands) {
+  CommandTree tree;
+  struct Case {
+    Args args;
+    const char *suggestion;  ///< the line between the report and the pointer; "" for none
+  };
+  const Case cases[] = {
+      {{"CMD", "INSTAL", "p"}, "Did you mean 'INSTALL'?\n"},
+      {{"CMD", "isntall", "p"}, "Did you mean 'INSTALL'?\n"},
+      {{"CMD", "chek"}, "Did you mean 'check'?\n"},
+      {{"CMD", "bacth", "s.Vek"}, "Did you mean 'BATCH'?\n"},
+      {{"CMD", "Vekd2pxx", "a.Vekd"}, "Did you mean one of 'Vekd2txt', 'Vekd2pdf'?\n"},
+      {{"CMD", "VEKPROF", "p"}, "The command 'Vekprof' differs from it only in case.\n"},
+      {{"CMD", "maek"}, ""},
+  };
+  for (const auto &c : cases) {
+    RunResult r = tree.vek(c.args);
+    EXPECT_EQ(r.status, 9009u) << c.args[1];
+    EXPECT_EQ(r.err, "Vek CMD: '" + c.args[1] +
+                         "' is neither a command nor a program found in the current folder or "
+                         "on PATH\n" +
+                         c.suggestion + "Run 'Vek CMD --help' for the list of commands.\n")
+        << c.args[1];
+  }
+  EXPECT_TRUE(tree.records().empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "command_tree.h"
+#include "command_test_tree.h"
 
 #include <gtest/gtest.h>
 

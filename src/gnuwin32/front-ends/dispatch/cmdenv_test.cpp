@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "command_tree.h"
+#include "command_test_tree.h"
 #include "text.h"
 #include "trees.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "wide_args.h"
+#include "lone_surrogates.h"
 
 void refuse_unpassable_arguments() {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
