@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "Vekenviron_reader.h"
+#include "startup_status.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void Vekenviron_warning(const char *s) { std::fprintf(stderr, "%s\n", s); }
 
 [[noreturn]] void Vekenviron_error(const char *s) {
   std::fprintf(stderr, "FATAL ERROR:%s\n", s);
-  std::exit(2);
+  std::exit(kFatalError);
 }
 
 void *Vekenviron_malloc(std::size_t size) {

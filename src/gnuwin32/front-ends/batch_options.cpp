@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmdline.h"
+#include "exit_status.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ BatchRequest parse_batch(int cmdarg, int argc, char **argv, const char *envOptio
     used = i;
   }
   if (used + 1 >= argc)
-    return failure(1, "no input file\n");
+    return failure(kBatchNoInput, "no input file\n");
   r.infile = argv[used + 1];
   r.outfile = used + 2 < argc ? std::string(argv[used + 2]) : batch_output_name(r.infile);
   return r;

@@ -12,7 +12,7 @@
 #include "Vekenviron.h"
 #include "layout.h"
 #include "vekversion.h"
-#include "shext.h"
+#include "owned_user.h"
 #include "vekhome.h"
 
 namespace {
@@ -101,10 +101,9 @@ int set_command_environment(const char *home) {
   std::snprintf(arch, kArchEntrySize, "VEK_ARCH=/%s", kArchName);
   putHeapEntry(arch);
   Vek_putenv_path_cpy(const_cast<char *>("BINDIR"), const_cast<char *>(kArchDir), 0);
-  char *user = getVekUser();
-  setTemporaryDirectory(user);
+  OwnedUser user(getVekUser());
+  setTemporaryDirectory(user.get());
   if (!std::getenv("HOME"))
-    Vek_putenv_path_cpy(const_cast<char *>("HOME"), user, 0);
-  freeVekUser(user);
+    Vek_putenv_path_cpy(const_cast<char *>("HOME"), user.get(), 0);
   return 0;
 }
