@@ -23,7 +23,7 @@ bool breaks(Child child, LineBound bound) {
     case LineBound::Batch:
       return head.size() > kWholeLineLimit;
     case LineBound::Dispatcher:
-      if (head.size() >= kLineBuffer)
+      if (head.size() > kWholeLineLimit)
         return true;
       for (const auto &arg : child.args) {
         line += child.separator;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "child.h"
 #include "cmdline.h"
 #include "exit_status.h"
 
@@ -36,7 +37,7 @@ std::string batch_output_name(std::string_view infile) {
 BatchRequest parse_batch(int cmdarg, int argc, char **argv, const char *envOptions) {
   BatchRequest r;
   if (envOptions && *envOptions) {
-    if (std::strlen(envOptions) + 1 > kBatchLineLimit)
+    if (std::strlen(envOptions) + 1 > kWholeLineLimit)
       return tooLong();
     r.extra = std::string(" ") + envOptions;
   }
@@ -57,7 +58,7 @@ BatchRequest parse_batch(int cmdarg, int argc, char **argv, const char *envOptio
       used = i;
       break;
     } else if (arg[0] == '-') {
-      if (r.extra.size() + std::strlen(arg) > kBatchExtraLimit)
+      if (r.extra.size() + std::strlen(arg) > kDispatcherArgumentLimit)
         return tooLong();
       r.extra += ' ';
       r.extra += arg;

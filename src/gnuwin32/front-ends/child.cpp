@@ -31,7 +31,7 @@ bool appendArguments(std::string &line, const Child &child) {
 bool headFits(const std::string &head, LineBound bound) {
   switch (bound) {
     case LineBound::Dispatcher:
-      return head.size() < kLineBuffer;
+      return head.size() <= kWholeLineLimit;
     case LineBound::Fe:
     case LineBound::Batch:
       return head.size() <= kWholeLineLimit;
