@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Vekenviron_reader.h"
 #include "startup_status.h"
@@ -75,7 +76,11 @@ extern "C" int process_Vekenviron(const char *filename) {
   if (!f)
     return 0;
   ProcessHost host(f);
-  vekenviron::read_environ(filename, host);
+  try {
+    vekenviron::read_environ(filename, host);
+  } catch (const std::bad_alloc &) {
+    Vekenviron_error("allocation failure in reading Vekenviron");
+  }
   std::fclose(f);
   return 1;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "batch.h"
 #include "child.h"

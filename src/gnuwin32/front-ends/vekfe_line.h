@@ -4,7 +4,6 @@
 #define VEK_FRONT_ENDS_VEKFE_LINE_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
