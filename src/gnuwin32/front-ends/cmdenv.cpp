@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "Vekenviron.h"
+#include "exit_status.h"
 #include "layout.h"
 #include "vekversion.h"
 #include "owned_user.h"
@@ -53,7 +54,7 @@ int setPath(const char *home) {
     return kPathTooLong;
   }
   putHeapEntry(entry);
-  return 0;
+  return kSucceeded;
 }
 
 /// The first of TMPDIR, TEMP, TMP that names a directory, else the user directory.
@@ -105,5 +106,5 @@ int set_command_environment(const char *home) {
   setTemporaryDirectory(user.get());
   if (!std::getenv("HOME"))
     Vek_putenv_path_cpy(const_cast<char *>("HOME"), user.get(), 0);
-  return 0;
+  return kSucceeded;
 }

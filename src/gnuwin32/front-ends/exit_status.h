@@ -62,6 +62,12 @@ inline constexpr int kGuiSetupFailed = 1;
 /// What a winpty probe that cannot be run stands for: anything but success.
 inline constexpr int kWinptyAbsent = 1;
 
+// open.
+
+/// Added to the system's number (at most 32) of the last file that could not
+/// be opened.
+inline constexpr int kOpenFailureOffset = 32;
+
 // VekSetReg.
 
 /// For an unknown argument, or /List with another option: nothing is written.
