@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "batch_options.h"
+#include "child.h"
 #include "exit_status.h"
 #include "fuzz_input.h"
 
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                (r.status == 1 && std::strcmp(r.message, "no input file\n") == 0));
     return 0;
   }
-  FUZZ_CHECK(r.extra.size() <= kBatchLineLimit);
+  FUZZ_CHECK(r.extra.size() <= kWholeLineLimit);
   if (envOptions && *envOptions)
     FUZZ_CHECK(r.extra.starts_with(std::string(" ") + env));
   else

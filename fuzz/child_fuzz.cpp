@@ -23,7 +23,7 @@ bool breaks(Child child, LineBound bound) {
     case LineBound::StartWithin9999:
       return head.size() > kWholeLineLimit;
     case LineBound::EachArgumentWithin9900:
-      if (head.size() >= kLineBuffer)
+      if (head.size() > kWholeLineLimit)
         return true;
       for (const auto &arg : child.args) {
         line += child.separator;

@@ -69,17 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   if (const CommandRow *row = find_command(word)) {
     FUZZ_CHECK(row->word == word);
-    FUZZ_CHECK(start.separator == row->separator && start.kind == row->kind);
+    FUZZ_CHECK(start.separator == row->separator && start.search == row->search);
     std::size_t filled = 0;
-    for (std::size_t i = 0; i < row->argCount; i++)
+    std::size_t places = template_places(row->format);
+    for (std::size_t i = 0; i < places; i++)
       filled += row->args[i] == TemplateArg::Home ? home.size() : std::string_view(kArchDir).size();
-    FUZZ_CHECK(start.text.size() == row->format.size() - 2 * row->argCount + filled);
+    FUZZ_CHECK(start.text.size() == row->format.size() - 2 * places + filled);
     FUZZ_CHECK(start.text.substr(0, row->format.find("%s")) ==
                row->format.substr(0, row->format.find("%s")));
     return 0;
   }
-  FUZZ_CHECK(start.separator == " " && start.kind == ProgramKind::Named);
   std::string prefix = word.ends_with(".sh") ? "\"sh " : word.ends_with(".pl") ? "\"perl " : "\"";
+  FUZZ_CHECK(start.separator == " " &&
+             start.search == (prefix == "\"" ? ProgramSearch::CommandWord : ProgramSearch::PathOnly));
   FUZZ_CHECK(start.text == prefix + word);
   return 0;
 }

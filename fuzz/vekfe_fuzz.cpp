@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FeOptions options =
       parse_fe_options(args.argc(), args.argv(), vekArch == "\x01" ? nullptr : vekArch.c_str());
 
-  FUZZ_CHECK(options.arch.size() <= kFeArchSize - 1);
+  FUZZ_CHECK(options.arch.size() <= kFeArchLimit);
   FUZZ_CHECK(options.cmdarg == 1 || options.cmdarg == 3);
   if (options.action == FeAction::BadArch)
     FUZZ_CHECK(kFeBadArch == 1 && options.cmdarg == 3);
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!line)
     return 0;
   const std::string &text = line->forInterpreter;
-  FUZZ_CHECK(text.size() <= kFeLineBuffer - 1);
+  FUZZ_CHECK(text.size() <= kWholeLineLimit);
   if (options.arch != "i386" && options.arch != "x64")
     return 0;
   // The command interpreter drops the first and the last quote.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "owned_user.h"
+#include "system_function.h"
 #include "userdir.h"
 #include "vekhome.h"
 
@@ -20,15 +22,6 @@ constexpr DWORD kFolderCreate = 0x00008000;  // KF_FLAG_CREATE
 using GetKnownFolderPathFn = HRESULT(WINAPI *)(REFGUID, DWORD, HANDLE, PWSTR *);
 using TaskMemFreeFn = void(WINAPI *)(void *);
 
-template <typename Fn>
-Fn procedure(const char *library, const char *name) {
-  // From the system folder only: a planted copy beside the program or in the
-  // current folder must not be loaded.
-  HMODULE module = LoadLibraryExA(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return module ? reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, name)))
-                : nullptr;
-}
-
 char *copyOf(const std::string &s) {
   char *copy = static_cast<char *>(std::malloc(s.size() + 1));
   if (copy)
@@ -37,12 +30,10 @@ char *copyOf(const std::string &s) {
 }
 
 std::optional<std::string> documentsFolder() {
-  char *path = ShellGetPersonalDirectory();
+  OwnedUser path(ShellGetPersonalDirectory());
   if (!path)
     return std::nullopt;
-  std::string dir = path;
-  freeVekUser(path);
-  return dir;
+  return std::string(path.get());
 }
 
 std::optional<std::string> currentDirectory() {
@@ -84,8 +75,8 @@ extern "C" char *Vek_narrow_path(const wchar_t *wide) {
 
 extern "C" char *ShellGetPersonalDirectory(void) {
   // Loaded here only: importing them would cost every program at every start.
-  auto getPath = procedure<GetKnownFolderPathFn>("shell32.dll", "SHGetKnownFolderPath");
-  auto taskMemFree = procedure<TaskMemFreeFn>("ole32.dll", "CoTaskMemFree");
+  auto getPath = system_function<GetKnownFolderPathFn>("shell32.dll", "SHGetKnownFolderPath");
+  auto taskMemFree = system_function<TaskMemFreeFn>("ole32.dll", "CoTaskMemFree");
   if (!getPath || !taskMemFree)
     return nullptr;
   PWSTR wide = nullptr;

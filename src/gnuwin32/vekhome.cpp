@@ -2,6 +2,8 @@
 #include "vekhome.h"
 
 #include "modulename.h"
+#include "startup_status.h"
+#include "terminating_box.h"
 
 #include <windows.h>
 
@@ -17,18 +19,9 @@ bool holdsWhiteSpace(const char *s) {
   return std::strpbrk(s, kWhiteSpace) != nullptr;
 }
 
-// user32 is loaded only here: importing it would cost every start of every
-// program for a box that almost never shows.
 [[noreturn]] void reportInstallationProblem() {
-  using MessageBoxFn = int(WINAPI *)(HWND, LPCSTR, LPCSTR, UINT);
-  if (HMODULE user32 = LoadLibraryExA("user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
-    auto box = reinterpret_cast<MessageBoxFn>(
-        reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxA")));
-    if (box)
-      box(nullptr, "Installation problem", "Terminating",
-          MB_TASKMODAL | MB_ICONERROR | MB_OK);
-  }
-  std::exit(1);
+  show_terminating_box("Installation problem");
+  std::exit(kInstallationProblem);
 }
 
 /// The running program's full path in a heap buffer, or null.
@@ -97,5 +90,5 @@ extern "C" void Vek_putenv_path_cpy(char *varname, char *value, int fixslash) {
 
 extern "C" void Vek_Suicide(char *s) {
   std::fprintf(stderr, "FATAL ERROR:%s\n", s);
-  std::exit(2);
+  std::exit(kFatalError);
 }

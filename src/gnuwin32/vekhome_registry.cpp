@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "unique_key.h"
+
 namespace {
 
 constexpr char kVariable[] = "VEK_HOME";
@@ -55,8 +57,8 @@ bool homeFromEnvironmentBlock(char **home) {
 /// "InstallPath" of the product key under root, or null (also when it is not
 /// a string); *key_found tells whether the key itself could be opened.
 char *vekhome_from_registry(HKEY root, int *key_found) {
-  HKEY key;
-  if (RegOpenKeyExA(root, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+  UniqueKey key = open_key(root, kProductKey, KEY_READ);
+  if (!key) {
     *key_found = 0;
     return nullptr;
   }
@@ -66,18 +68,17 @@ char *vekhome_from_registry(HKEY root, int *key_found) {
   DWORD type = REG_NONE;
   // Only a string is a home: a number or bytes read as text would name some
   // other folder.
-  if (RegQueryValueExA(key, kInstallPath, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+  if (RegQueryValueExA(key.get(), kInstallPath, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
       (type == REG_SZ || type == REG_EXPAND_SZ)) {
     // One byte more than asked for: the data need not end in a zero byte.
     home = static_cast<char *>(std::calloc(size_t(size) + 1, 1));
     if (home &&
-        RegQueryValueExA(key, kInstallPath, nullptr, nullptr, reinterpret_cast<BYTE *>(home),
+        RegQueryValueExA(key.get(), kInstallPath, nullptr, nullptr, reinterpret_cast<BYTE *>(home),
                          &size) != ERROR_SUCCESS) {
       std::free(home);
       home = nullptr;
     }
   }
-  RegCloseKey(key);
   return home;
 }
 

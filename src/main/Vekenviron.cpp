@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Vekenviron_reader.h"
+#include "startup_status.h"
 
 namespace {
 
@@ -20,7 +22,7 @@ void Vekenviron_warning(const char *s) { std::fprintf(stderr, "%s\n", s); }
 
 [[noreturn]] void Vekenviron_error(const char *s) {
   std::fprintf(stderr, "FATAL ERROR:%s\n", s);
-  std::exit(2);
+  std::exit(kFatalError);
 }
 
 void *Vekenviron_malloc(std::size_t size) {
@@ -74,7 +76,11 @@ extern "C" int process_Vekenviron(const char *filename) {
   if (!f)
     return 0;
   ProcessHost host(f);
-  vekenviron::read_environ(filename, host);
+  try {
+    vekenviron::read_environ(filename, host);
+  } catch (const std::bad_alloc &) {
+    Vekenviron_error("allocation failure in reading Vekenviron");
+  }
   std::fclose(f);
   return 1;
 }

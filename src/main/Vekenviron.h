@@ -13,7 +13,8 @@ extern "C" {
 /// (or that are too long) are skipped and listed afterwards in one warning on
 /// standard error. Returns 0, with no message, when filename is null or the
 /// file cannot be opened, else 1. Out of memory: "FATAL ERROR:" and exit 2.
-/// Not re-entrant (one expansion buffer of its own).
+/// Each call's working memory is its own; the process environment that it
+/// sets is shared, as the C runtime's putenv is.
 int process_Vekenviron(const char *filename);
 
 #ifdef __cplusplus

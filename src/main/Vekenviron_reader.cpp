@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace vekenviron {
 
@@ -14,40 +15,32 @@ namespace {
 constexpr std::size_t kReadAhead = 65536;
 constexpr char kCtrlZ = '\x1a';
 
-char line[kLineBufferSize];         // one piece of a line
-char expanded[kMaxExpanded + 1];    // findterm's result, reused for every value
-char termName[kLineBufferSize];     // a term's variable name, terminated for the lookup
-char readAhead[kReadAhead];         // what was read of the file beyond the current piece
-
-/// A variable's value through host, or null when it is not set.
-const char *lookup(std::string_view name, Host &host) {
-  std::memcpy(termName, name.data(), name.size());
-  termName[name.size()] = '\0';
-  return host.lookup(termName);
+/// A variable's value through host, or null when it is not set; name is
+/// terminated in termName for the lookup.
+const char *lookup(std::string_view name, Host &host, std::string &termName) {
+  termName.assign(name);
+  return host.lookup(termName.c_str());
 }
 
-/// The expansion being built in the shared buffer, never past kMaxExpanded.
-struct Expansion {
-  std::size_t length = 0;
-  [[nodiscard]] bool append(std::string_view text) {
-    if (length + text.size() > kMaxExpanded)
-      return false;
-    if (text.empty())  // an unset variable's value has no data to copy from
-      return true;
-    std::memcpy(expanded + length, text.data(), text.size());
-    length += text.size();
-    return true;
-  }
-};
+/// Appends text to the expansion in out unless that would take it past
+/// kMaxExpanded characters; false then.
+[[nodiscard]] bool appendBounded(std::string &out, std::string_view text) {
+  if (out.size() + text.size() > kMaxExpanded)
+    return false;
+  out.append(text);
+  return true;
+}
 
 /// The file in pieces of at most kMaxPiece characters, each ending at its line
 /// feed when the line is short enough. A piece is counted by its bytes, not up
 /// to its first NUL: a NUL byte neither ends a line nor hides its line feed.
 class PieceReader {
  public:
-  explicit PieceReader(Host &host) : host_(host) {}
+  explicit PieceReader(Host &host)
+      : host_(host), line_(new char[kMaxPiece + 1]), readAhead_(new char[kReadAhead]) {}
 
-  /// The next piece in *piece (in the line buffer); *complete when it ends its
+  /// The next piece in *piece (in the reader's line, valid until the next
+  /// call); *complete when it ends its
   /// line (a line feed, or the end of the file while reading it). False when
   /// nothing more can be read.
   bool next(std::string_view *piece, bool *complete) {
@@ -60,10 +53,10 @@ class PieceReader {
         break;
       }
       std::size_t take = std::min(end_ - pos_, kMaxPiece - n);
-      const char *feed = static_cast<const char *>(std::memchr(readAhead + pos_, '\n', take));
+      const char *feed = static_cast<const char *>(std::memchr(readAhead_.get() + pos_, '\n', take));
       if (feed)
-        take = std::size_t(feed - (readAhead + pos_)) + 1;
-      std::memcpy(line + n, readAhead + pos_, take);
+        take = std::size_t(feed - (readAhead_.get() + pos_)) + 1;
+      std::memcpy(line_.get() + n, readAhead_.get() + pos_, take);
       n += take;
       pos_ += take;
       if (feed) {
@@ -75,8 +68,8 @@ class PieceReader {
       return false;
     if (atEnd)
       *complete = true;
-    line[n] = '\0';
-    *piece = std::string_view(line, n);
+    line_[n] = '\0';
+    *piece = std::string_view(line_.get(), n);
     return true;
   }
 
@@ -99,6 +92,7 @@ class PieceReader {
   /// its line and every line after it. A carriage return or Ctrl-Z at the end
   /// of what was read waits until the byte after it is known.
   bool refill() {
+    char *readAhead = readAhead_.get();
     while (!ended_) {
       std::size_t n = 0;
       if (held_) {
@@ -124,7 +118,8 @@ class PieceReader {
 
   /// Drops each carriage return before a line feed in the first n bytes of
   /// the read-ahead; returns how many are left.
-  static std::size_t dropCarriageReturns(std::size_t n) {
+  std::size_t dropCarriageReturns(std::size_t n) {
+    char *readAhead = readAhead_.get();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < n; i++)
       if (!(readAhead[i] == '\r' && i + 1 < n && readAhead[i + 1] == '\n'))
@@ -133,6 +128,8 @@ class PieceReader {
   }
 
   Host &host_;
+  std::unique_ptr<char[]> line_;       // one piece of a line, and a terminator
+  std::unique_ptr<char[]> readAhead_;  // what was read of the file beyond the current piece
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
@@ -155,10 +152,10 @@ void Putenv(std::string_view name, std::string_view value, Host &host) {
   }
 }
 
-void assign(std::string_view piece, Host &host) {
+void assign(std::string_view piece, Host &host, ExpansionSpace &space) {
   std::size_t equals = piece.find('=');
   std::string_view name = rmspace(piece.substr(0, equals));
-  std::string_view value = findterm(rmspace(piece.substr(equals + 1)), host);
+  std::string_view value = findterm(rmspace(piece.substr(equals + 1)), host, space);
   if (!name.empty() && !value.empty())
     Putenv(name, value, host);
 }
@@ -201,7 +198,7 @@ std::size_t findRbrace(std::string_view s, std::size_t from) {
 // A default that is itself one term is evaluated in turn; the loop stands for
 // that recursion, whose depth a line of nested defaults could otherwise push
 // past the stack.
-std::string_view subterm(std::string_view t, Host &host) {
+std::string_view subterm(std::string_view t, Host &host, std::string &name) {
   for (;;) {
     if (!t.starts_with("${") || !t.ends_with('}'))
       return t;
@@ -210,19 +207,20 @@ std::string_view subterm(std::string_view t, Host &host) {
       return {};
     std::size_t hyphen = inner.find('-');
     if (hyphen == std::string_view::npos) {
-      const char *value = lookup(inner, host);
+      const char *value = lookup(inner, host, name);
       return value ? std::string_view(value) : std::string_view();
     }
     bool colonForm = hyphen >= 2 && inner[hyphen - 1] == ':';
-    const char *value = lookup(inner.substr(0, colonForm ? hyphen - 1 : hyphen), host);
+    const char *value = lookup(inner.substr(0, colonForm ? hyphen - 1 : hyphen), host, name);
     if (value && (!colonForm || *value))
       return value;
     t = inner.substr(hyphen + 1);
   }
 }
 
-std::string_view findterm(std::string_view value, Host &host) {
-  Expansion out;
+std::string_view findterm(std::string_view value, Host &host, ExpansionSpace &space) {
+  std::string &out = space.value;
+  out.clear();
   std::size_t pos = 0;
   for (;;) {
     std::size_t dollar = value.find('$', pos);
@@ -232,14 +230,14 @@ std::string_view findterm(std::string_view value, Host &host) {
     std::size_t close = findRbrace(value, dollar + 2);
     if (close == std::string_view::npos)
       break;
-    if (!out.append(value.substr(pos, dollar - pos)) ||
-        !out.append(subterm(value.substr(dollar, close - dollar + 1), host)))
+    if (!appendBounded(out, value.substr(pos, dollar - pos)) ||
+        !appendBounded(out, subterm(value.substr(dollar, close - dollar + 1), host, space.name)))
       return value;
     pos = close + 1;
   }
-  if (!out.append(value.substr(pos)))
+  if (!appendBounded(out, value.substr(pos)))
     return value;
-  return {expanded, out.length};
+  return out;
 }
 
 char *unquote(std::string_view v, char *out) {
@@ -343,6 +341,7 @@ void RejectedLines::append(std::string_view s) {
 void read_environ(std::string_view file, Host &host) {
   RejectedLines rejected(file);
   PieceReader reader(host);
+  ExpansionSpace space;
   std::string_view piece;
   bool complete = false;
   while (reader.next(&piece, &complete)) {
@@ -351,7 +350,7 @@ void read_environ(std::string_view file, Host &host) {
       case LineKind::Skip:
         continue;
       case LineKind::Assignment:
-        assign(trimmed, host);
+        assign(trimmed, host, space);
         continue;
       case LineKind::Rejected:
         rejected.add(trimmed);

@@ -12,14 +12,14 @@
 
 namespace vekenviron {
 
-/// Size of the line buffer: a piece holds at most kMaxPiece characters.
-inline constexpr std::size_t kLineBufferSize = 100000;
-inline constexpr std::size_t kMaxPiece = kLineBufferSize - 1;
+/// Longest piece of a line that the reader takes at once (99,999 characters).
+inline constexpr std::size_t kMaxPiece = 99999;
 /// Longest expanded value; a longer expansion leaves the value unexpanded.
 inline constexpr std::size_t kMaxExpanded = 99999;
 /// Longest warning about rejected lines, its final line feed excluded.
 inline constexpr std::size_t kMaxWarning = 2047;
-/// Buffer of the warning about an assignment that the environment refused.
+/// Size of the warning about an assignment that the environment refused,
+/// terminator included: a longer one is cut to kProblemBufferSize - 1.
 inline constexpr std::size_t kProblemBufferSize = 1024;
 /// Characters of a rejected line kept when the whole does not fit the warning.
 inline constexpr std::size_t kShortenedLength = 45;
@@ -70,14 +70,21 @@ LineKind classify_line(std::string_view piece, bool complete);
 /// the first one at which right braces outnumber left ones; npos if none.
 std::size_t findRbrace(std::string_view s, std::size_t from);
 
-/// The value of one term t ("${NAME}", "${NAME-default}", "${NAME:-default}")
-/// with variables looked up through host; t itself when it is not a term.
-std::string_view subterm(std::string_view t, Host &host);
+/// Where the expansion of one value is built: owned by its caller, so that
+/// readers never share one.
+struct ExpansionSpace {
+  std::string value;  ///< the expanded value, never past kMaxExpanded characters
+  std::string name;   ///< a term's variable name, terminated for the lookup
+};
 
-/// The expanded value, in the reader's one expansion buffer (valid until the
-/// next call); the value itself when the expansion would be longer than
-/// kMaxExpanded characters.
-std::string_view findterm(std::string_view value, Host &host);
+/// The value of one term t ("${NAME}", "${NAME-default}", "${NAME:-default}")
+/// with variables looked up through host (the name terminated in name); t
+/// itself when it is not a term.
+std::string_view subterm(std::string_view t, Host &host, std::string &name);
+
+/// The expanded value, in space (valid until space is used again); the value
+/// itself when the expansion would be longer than kMaxExpanded characters.
+std::string_view findterm(std::string_view value, Host &host, ExpansionSpace &space);
 
 /// Writes value to out with quotes and backslashes processed and returns the
 /// end of what it wrote: never more than value.size() characters.
@@ -113,7 +120,9 @@ class RejectedLines {
 };
 
 /// Reads the file through host, sets each assignment through it and warns
-/// about the rejected lines; file is the name shown in the warning.
+/// about the rejected lines; file is the name shown in the warning. All its
+/// working memory is its own (on the heap), so readings never meet; throws
+/// std::bad_alloc when that memory cannot be had.
 void read_environ(std::string_view file, Host &host);
 
 }  // namespace vekenviron

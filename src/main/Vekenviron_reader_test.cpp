@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory_environ.h"
@@ -76,8 +79,9 @@ TEST(EnvironReader, ExpandsThroughTheLookup) {
       {"${B-x${A}}", "x${A}"}, {"a$b${A}", "a$b${A}"},   {"${A", "${A"},
       {"{${A}}", "{aa}"},    {"${UP}/lib", "D:\\Users\\me/lib"}, {"${}", ""},
   };
+  vekenviron::ExpansionSpace space;
   for (const auto &c : cases)
-    EXPECT_EQ(vekenviron::findterm(c.value, env), c.expanded) << c.value;
+    EXPECT_EQ(vekenviron::findterm(c.value, env, space), c.expanded) << c.value;
 }
 
 // A NUL byte used to hide the line feed after it: the line was taken for the
@@ -199,6 +203,39 @@ TEST(EnvironReader, LineOfMaximumLengthEndingInCrLf) {
     EXPECT_EQ(env.get("Y"), "2") << chunk;
     EXPECT_TRUE(env.warnings.empty()) << chunk;
   }
+}
+
+}  // namespace
+
+namespace {
+
+/// Reads a second file in the middle of a lookup of NESTED, as a host that
+/// read one environment file from another would.
+class NestingEnviron : public MemoryEnviron {
+ public:
+  using MemoryEnviron::MemoryEnviron;
+  const char *lookup(const char *name) override {
+    if (std::string_view(name) != "NESTED")
+      return MemoryEnviron::lookup(name);
+    inner.emplace("# the inner file\nI=${INNER_VALUE}-\"quoted\"\nJ=j\n",
+                  std::map<std::string, std::string>{{"INNER_VALUE", "iv"}});
+    vekenviron::read_environ("inner", *inner);
+    return "nested";
+  }
+  std::optional<MemoryEnviron> inner;
+};
+
+// Each reading owns its pieces and its expansion: a second reading started from
+// a lookup of the first leaves the first's line, value and unread rest intact.
+TEST(EnvironReader, ReadingsStartedInsideOneAnotherStayApart) {
+  NestingEnviron env("A=x${NESTED}y${OUTER}\nB=b\n", {{"OUTER", "o"}});
+  vekenviron::read_environ(kFile, env);
+  EXPECT_EQ(env.get("A"), "xnestedyo");
+  EXPECT_EQ(env.get("B"), "b");
+  ASSERT_TRUE(env.inner);
+  EXPECT_EQ(env.inner->get("I"), "iv-quoted");
+  EXPECT_EQ(env.inner->get("J"), "j");
+  EXPECT_TRUE(env.warnings.empty());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "interpreter_model.h"
 
+#include <algorithm>
 #include <string_view>
 
 std::optional<std::string> interpreter_expand_percents(const std::string &line) {
@@ -56,4 +57,21 @@ std::vector<std::string> batch_parameters(const std::string &text) {
   if (!token.empty())
     params.push_back(token);
   return params;
+}
+
+std::string interpreter_strip_outer_quotes(std::string_view line) {
+  if (line.empty() || line.front() != '"')
+    return std::string(line);
+  // The interpreter leaves a line alone that is one quoted name holding blanks
+  // and none of its special characters.
+  if (std::count(line.begin(), line.end(), '"') == 2) {
+    std::string_view quoted = line.substr(1, line.find('"', 1) - 1);
+    if (quoted.find_first_of(" \t") != std::string_view::npos &&
+        quoted.find_first_of("&<>()@^|") == std::string_view::npos)
+      return std::string(line);
+  }
+  std::string inner(line.substr(1));
+  if (auto last = inner.rfind('"'); last != std::string::npos)
+    inner.erase(last, 1);
+  return inner;
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// The line after the interpreter's % expansion of a command line (not a
@@ -24,5 +25,12 @@ bool interpreter_nothing_live(const std::string &line);
 /// split at blanks, tabs, commas, semicolons and equal signs outside quotes,
 /// quotes kept.
 std::vector<std::string> batch_parameters(const std::string &text);
+
+/// The line as the interpreter runs it after "cmd /c": when it starts with a
+/// double quote, that quote and the last double quote of the line are
+/// removed, unless the line holds just one pair of quotes around text with
+/// blanks and without the interpreter's special characters, which it keeps as
+/// it is.
+std::string interpreter_strip_outer_quotes(std::string_view line);
 
 #endif

@@ -16,7 +16,9 @@
 
 #include "VekSetReg_list.h"
 #include "ascii_case.h"
+#include "exit_status.h"
 #include "owned_home.h"
+#include "unique_key.h"
 #include "vekversion.h"
 
 namespace {
@@ -35,23 +37,6 @@ constexpr char kOpenError[] = "\nError: failed to open key '%s'\n";
 constexpr char kWriteError[] = "\nError: failed to write value '%s' of key '%s'\n";
 constexpr char kHomeError[] = "\nError: cannot find the installation home\n";
 constexpr char kOpenWarning[] = "\nWarning: failed to open key '%s'\n";
-
-/// A registry key handle, closed when it goes.
-class Key {
- public:
-  Key() = default;
-  Key(const Key &) = delete;
-  Key &operator=(const Key &) = delete;
-  ~Key() {
-    if (h_)
-      RegCloseKey(h_);
-  }
-  HKEY *out() { return &h_; }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-};
 
 /// printf-style formatting, cut to size - 1 bytes as a buffer of size would.
 template <typename... Args>
@@ -114,9 +99,10 @@ enum class OnFailure { Stop, GoOn };
 /// Opens the product key at path, creating it if needed, and writes its two
 /// values and its version key, reporting each failure.
 Written registerProduct(const Registration &reg, const std::string &path, OnFailure onFailure) {
-  Key product;
-  if (RegOpenKeyExA(reg.root, path.c_str(), 0, KEY_ALL_ACCESS, product.out()) != ERROR_SUCCESS &&
-      RegCreateKeyA(reg.root, path.c_str(), product.out()) != ERROR_SUCCESS) {
+  UniqueKey product = open_key(reg.root, path.c_str(), KEY_ALL_ACCESS);
+  if (!product)
+    product = create_key(reg.root, path.c_str());
+  if (!product) {
     std::fprintf(stderr, kOpenError, path.c_str());
     return Written::KeyNotOpened;
   }
@@ -130,8 +116,8 @@ Written registerProduct(const Registration &reg, const std::string &path, OnFail
       failed = true;
     }
   std::string versionPath = formatCut(kKeyNameSize, "%s\\%s", path.c_str(), reg.version.c_str());
-  Key version;
-  if (RegCreateKeyA(product.get(), reg.version.c_str(), version.out()) != ERROR_SUCCESS) {
+  UniqueKey version = create_key(product.get(), reg.version.c_str());
+  if (!version) {
     std::fprintf(stderr, kOpenError, versionPath.c_str());
     return Written::Partly;
   }
@@ -148,7 +134,7 @@ int registerInstallation(HKEY root, const std::string &version) {
   OwnedLongHome home(getVEKHOMElong(kDirStrip));
   if (!home) {
     std::fputs(kHomeError, stderr);
-    return 1;
+    return kRegWriteFailed;
   }
   Registration reg{root, version, home.get()};
   // The two product keys are kept apart: a failure below "Vek" does not keep
@@ -162,15 +148,15 @@ int registerInstallation(HKEY root, const std::string &version) {
                                                        kProduct64),
                                         OnFailure::GoOn);
   if (vek != Written::All || vek64 != Written::All)
-    return 1;
+    return kRegWriteFailed;
   std::puts("succeeded");
-  return 0;
+  return kSucceeded;
 }
 
 /// Removes the "InstallPath" of the version key at path; warns if it does not open.
 void unregisterVersion(HKEY root, const std::string &path) {
-  Key version;
-  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE, version.out()) != ERROR_SUCCESS) {
+  UniqueKey version = open_key(root, path.c_str(), KEY_SET_VALUE);
+  if (!version) {
     std::fprintf(stderr, kOpenWarning, path.c_str());
     return;
   }
@@ -184,9 +170,8 @@ bool unregisterProduct(HKEY root, const std::string &path, const char *product,
                        const std::string &version) {
   DWORD subkeys = 0;
   {
-    Key key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_SET_VALUE | KEY_QUERY_VALUE, key.out()) !=
-        ERROR_SUCCESS)
+    UniqueKey key = open_key(root, path.c_str(), KEY_SET_VALUE | KEY_QUERY_VALUE);
+    if (!key)
       return false;
     RegDeleteValueA(key.get(), kInstallPath);
     RegDeleteValueA(key.get(), kCurrentVersion);
@@ -194,10 +179,9 @@ bool unregisterProduct(HKEY root, const std::string &path, const char *product,
     RegQueryInfoKeyA(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                      nullptr, nullptr, nullptr, nullptr);
   }
-  Key maker;
-  if (subkeys == 0 &&
-      RegOpenKeyExA(root, kMakerKey, 0, KEY_SET_VALUE, maker.out()) == ERROR_SUCCESS)
-    RegDeleteKeyA(maker.get(), product);
+  if (subkeys == 0)
+    if (UniqueKey maker = open_key(root, kMakerKey, KEY_SET_VALUE))
+      RegDeleteKeyA(maker.get(), product);
   return true;
 }
 
@@ -213,10 +197,10 @@ int unregisterInstallation(HKEY root, const std::string &version) {
   if (!unregisterProduct(root, formatCut(kKeyNameSize, "Software\\%s\\Vek", kMaker), "Vek",
                          version)) {
     std::puts("was not registered");
-    return 1;
+    return kRegNotRegistered;
   }
   std::puts("succeeded");
-  return 0;
+  return kSucceeded;
 }
 
 }  // namespace
@@ -224,11 +208,11 @@ int unregisterInstallation(HKEY root, const std::string &version) {
 int main(int argc, char **argv) {
   if (std::any_of(argv + 1, argv + argc, [](const char *arg) { return isHelpWord(arg); })) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return kSucceeded;
   }
   if (const char *unknown = unknownArgument(argc, argv)) {
     std::fprintf(stderr, "VekSetReg: unknown argument '%s'\n\n%s", unknown, kUsage);
-    return 1;
+    return kRegUsageError;
   }
   bool unregister = hasArgument(argc, argv, "/U");
   bool personal = hasArgument(argc, argv, "/Personal");
@@ -236,7 +220,7 @@ int main(int argc, char **argv) {
     // A list that also wrote or removed a record would surprise: refused.
     if (unregister || personal) {
       std::fprintf(stderr, "VekSetReg: /List takes no other option\n\n%s", kUsage);
-      return 1;
+      return kRegUsageError;
     }
     return list_installations();
   }

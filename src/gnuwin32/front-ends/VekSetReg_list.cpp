@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
+#include "unique_key.h"
+
 namespace {
 
 constexpr const char *kProducts[] = {"Software\\Tarquel\\Vek", "Software\\Tarquel\\Vek64"};
@@ -24,25 +27,6 @@ struct Entry {
   std::string label;
   std::optional<std::string> path;  ///< its InstallPath
   bool current = false;
-};
-
-/// A registry key opened for reading, closed when it goes.
-class ReadKey {
- public:
-  ReadKey(HKEY root, const char *path)
-      : rc_(RegOpenKeyExA(root, path, 0, KEY_READ, &h_)) {}
-  ~ReadKey() {
-    if (rc_ == ERROR_SUCCESS)
-      RegCloseKey(h_);
-  }
-  ReadKey(const ReadKey &) = delete;
-  ReadKey &operator=(const ReadKey &) = delete;
-  LONG status() const { return rc_; }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-  LONG rc_;
 };
 
 std::optional<std::string> readString(HKEY key, const char *subkey, const char *name) {
@@ -123,17 +107,18 @@ void printEntries(const std::vector<Entry> &entries) {
 }  // namespace
 
 int list_installations() {
-  int status = 0;
+  int status = kSucceeded;
   bool any = false;
   for (const Hive &hive : kHives)
     for (const char *product : kProducts) {
-      ReadKey key(hive.root, product);
-      if (key.status() == ERROR_FILE_NOT_FOUND)
+      LONG opened = ERROR_SUCCESS;
+      UniqueKey key = open_key(hive.root, product, KEY_READ, &opened);
+      if (opened == ERROR_FILE_NOT_FOUND)
         continue;
-      if (key.status() != ERROR_SUCCESS) {
+      if (!key) {
         std::fprintf(stderr, "Warning: cannot read key '%s\\%s' (error %ld)\n", hive.name,
-                     product, key.status());
-        status = 1;
+                     product, opened);
+        status = kRegListIncomplete;
         continue;
       }
       std::vector<Entry> entries = readProduct(key.get());
@@ -144,7 +129,7 @@ int list_installations() {
       printEntries(entries);
       any = true;
     }
-  if (!any && status == 0)
+  if (!any && status == kSucceeded)
     std::puts("No installation of Vek is registered, neither for all users nor for the "
               "current user.");
   return status;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cmdline.h"
+#include "exit_status.h"
 #include "file_identity.h"
 #include "modulename.h"
 #include "start_child.h"
@@ -64,57 +65,58 @@ std::vector<std::string> installedArchitectures(const std::string &home, bool sc
   return found;
 }
 
-/// Ends the run when the architecture's folder or program is not there, naming
-/// what is missing and what this home has; the status stays that of a program
-/// that cannot be started.
-void requireInstalled(const std::string &home, const std::string &arch, const std::string &target,
-                      bool script) {
+/// When the architecture's folder or program is not there: names what is
+/// missing and what this home has, and gives the status of a program that
+/// cannot be started. Nothing when target is there.
+std::optional<int> refuseMissing(const std::string &home, const std::string &arch,
+                                 const std::string &target, bool script) {
   if (!isMissing(target))
-    return;
+    return std::nullopt;
   std::string folder = home + "\\bin\\" + arch;
   std::fputs(arch_not_installed_message(arch, isMissing(folder) ? folder : target,
                                         installedArchitectures(home, script), script)
                  .c_str(),
              stderr);
-  std::exit(kRunNotStarted);
+  return kRunNotStarted;
 }
 
-/// Ends the run when target is this program's own file under another name
-/// (a link, or a folder name that the system folds away): starting it would
-/// start the next copy, and so on without end.
-void refuseToStartItself(const std::string &target) {
+/// When target is this program's own file under another name (a link, or a
+/// folder name that the system folds away), which would start the next copy,
+/// and so on without end: says so and gives the refusal's status. Nothing
+/// when target is another program.
+std::optional<int> refuseToStartItself(const std::string &target) {
   std::optional<std::string> self = running_program_path();
   if (!self)
-    return;
+    return std::nullopt;
   std::optional<FileIdentity> own = file_identity(self->c_str());
-  if (own && own == file_identity(target.c_str())) {
-    std::fprintf(stderr, "not started: %s is this program itself\n", target.c_str());
-    std::exit(kFeBadArch);
-  }
+  if (!own || own != file_identity(target.c_str()))
+    return std::nullopt;
+  std::fprintf(stderr, "not started: %s is this program itself\n", target.c_str());
+  return kFeStartsItself;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  refuse_unpassable_arguments();
+  refuse_unpassable_arguments();  // ends the run at once, before anything is read
   FeOptions options = parse_fe_options(argc, argv, std::getenv("VEK_ARCH"));
   if (options.action == FeAction::Usage) {
     Usage(argv[0], kFeDefaultArch);
-    std::exit(0);
+    return kSucceeded;
   }
   if (options.action == FeAction::BadArch) {
     std::fputs("valid values for --arch are i386, x64, 32, 64\n", stderr);
-    std::exit(kFeBadArch);
+    return kFeBadArch;
   }
   if (options.action == FeAction::BadVekArch) {
     std::fprintf(stderr, "VEK_ARCH=%s names no architecture folder (such as /x64)\n",
                  std::getenv("VEK_ARCH"));
-    std::exit(kFeBadArch);
+    return kFeBadArch;
   }
   OwnedHome home = take_home(2);
   if (!home) {
     std::fputs("Invalid VEK_HOME\n", stderr);
-    std::exit(1);
+    return kFeNoHome;
   }
   const char *name = argc > 0 ? argv[0] : "";
   bool script = names_script_runner(name);
@@ -123,12 +125,14 @@ int main(int argc, char **argv) {
   Child child = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
   std::optional<ChildLine> line = render_child(child);
   if (!line)
-    std::exit(report_line_too_long());
+    return report_line_too_long();
   std::string target = fe_program_path(homeText, options.arch, script);
-  requireInstalled(homeText, options.arch, target, script);
-  refuseToStartItself(target);
+  if (std::optional<int> refused = refuseMissing(homeText, options.arch, target, script))
+    return *refused;
+  if (std::optional<int> refused = refuseToStartItself(target))
+    return *refused;
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the
   // arguments, and refuses lines over 8,191 characters. The runner leaves
   // Ctrl-C to the child on every route, the script runner's and CMD's too.
-  std::exit(run_child(child, *line));
+  return run_child(child, *line);
 }

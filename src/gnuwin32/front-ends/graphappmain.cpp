@@ -2,7 +2,7 @@
 // program's AppMain with the runtime's argument vector.
 #include <windows.h>
 
-#include <cstdlib>
+#include <cstdlib>  // __argc, __argv
 
 #include "appmain.h"
 #include "graphapp.h"

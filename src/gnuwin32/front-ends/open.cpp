@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "exit_status.h"
+
 namespace {
 
 constexpr std::size_t kMaxName = 2000;  // characters of an argument handed to the shell
@@ -95,13 +97,13 @@ UINT openWithAssociation(const std::wstring &name) {
 int wmain(int argc, wchar_t **argv) {
   if (argc < 2 || std::wstring_view(argv[1]) == L"--help") {
     writeError(kUsage);
-    return 0;
+    return kSucceeded;
   }
-  int status = 0;
+  int status = kSucceeded;
   for (int i = 1; i < argc; i++) {
     UINT ret = openWithAssociation(shellName(argv[i]));
     if (ret <= 32) {
-      status = static_cast<int>(ret) + 32;
+      status = static_cast<int>(ret) + kOpenFailureOffset;
       const Message &message = failureMessage(ret);
       writeError(std::wstring(message.before) + argv[i] + std::wstring(message.after));
     }

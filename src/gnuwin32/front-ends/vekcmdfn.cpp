@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 #include "child.h"
 #include "cmdline.h"
 #include "commands.h"
+#include "exit_status.h"
 #include "layout.h"
 #include "start_child.h"
 #include "owned_home.h"
@@ -76,7 +76,7 @@ int frontEndHelp(OwnedHome home, const char *name) {
   run_child(help, *line);
   std::fputs("\n\nOr: Vek CMD command args\n\n", stderr);
   vekcmdusage(const_cast<char *>(name));
-  return 0;
+  return kSucceeded;
 }
 
 /// No command word: print the home for "VEKHOME", else run Vekterm with every
@@ -84,7 +84,7 @@ int frontEndHelp(OwnedHome home, const char *name) {
 int terminalHandOff(int argc, char **argv, OwnedHome home) {
   if (argc > 1 && std::strcmp(argv[1], "VEKHOME") == 0) {
     std::fputs(home.get(), stdout);
-    return 0;
+    return kSucceeded;
   }
   Child vekterm;
   vekterm.program = programPath(home.get(), "Vekterm.exe");
@@ -113,12 +113,12 @@ int vekcmdfn(int cmdarg, int argc, char **argv) {
   const char *name = invocationName(argv[0]);
   if (argc <= cmdarg) {
     printUsage(name);
-    return 0;
+    return kSucceeded;
   }
   if (cmdarg > 0 && argc == cmdarg + 1 && isHelpWord(argv[cmdarg])) {
     if (cmdarg > 1 || (cmdarg == 1 && std::strcmp(name, "Vekcmd") == 0)) {
       printUsage(name);
-      return 0;
+      return kSucceeded;
     }
     return frontEndHelp(std::move(home), name);
   }

@@ -19,7 +19,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kArchName
 constexpr std::array<std::string_view, 2> kScriptSuffixes = {"Vekscript.exe", "Vekscript"};
 
 std::string archText(std::string_view value) {
-  return std::string(value.substr(0, kFeArchSize - 1));
+  return std::string(value.substr(0, kFeArchLimit));
 }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }

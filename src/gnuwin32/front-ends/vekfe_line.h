@@ -4,7 +4,6 @@
 #define VEK_FRONT_ENDS_VEKFE_LINE_H
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,11 +11,8 @@
 #include "child.h"
 #include "exit_status.h"
 
-/// Size of the architecture buffer: at most 9 characters and a terminator.
-inline constexpr std::size_t kFeArchSize = 10;
-/// Size of the command-line buffer, terminator included: the finished line
-/// holds at most kFeLineBuffer - 1 (9,999) characters.
-inline constexpr std::size_t kFeLineBuffer = kLineBuffer;
+/// The longest architecture name kept: a longer one is cut to it.
+inline constexpr std::size_t kFeArchLimit = 9;
 /// The architecture used unless "--arch" or VEK_ARCH says otherwise.
 inline constexpr char kFeDefaultArch[] = "x64";
 
@@ -29,14 +25,14 @@ enum class FeAction {
 
 struct FeOptions {
   FeAction action = FeAction::Run;
-  std::string arch = kFeDefaultArch;  ///< at most kFeArchSize - 1 characters
+  std::string arch = kFeDefaultArch;  ///< at most kFeArchLimit characters
   int cmdarg = 1;                     ///< first argument passed on
 };
 
 /// Reads "--help" and "--arch n" (only as the first argument, exactly so
 /// written) and otherwise the architecture from vekArch, the value of VEK_ARCH
 /// or null. A leading separator (the "/" of "/x64" that the command
-/// environment sets) is dropped and what remains is cut to kFeArchSize - 1
+/// environment sets) is dropped and what remains is cut to kFeArchLimit
 /// characters; a set but empty value counts as unset. BadVekArch when the rest
 /// holds a separator, or is empty, "." or "..": such a value would lead out of
 /// the bin folder's architecture folders or back to the dispatcher itself.
@@ -60,7 +56,7 @@ bool names_script_runner(std::string_view program);
 
 /// The child that starts the program of the architecture directory below home
 /// (Vekscript.exe when script, else Vek.exe) with argv[cmdarg] to
-/// argv[argc - 1] passed on, under the bound of kFeLineBuffer - 1 characters.
+/// argv[argc - 1] passed on, under the bound of kWholeLineLimit characters.
 Child fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg, int argc,
                char **argv);
 

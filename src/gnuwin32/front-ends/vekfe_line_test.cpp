@@ -166,7 +166,7 @@ TEST(FeLine, FinishedLineHoldsAtMost9999Characters) {
   // ""H\bin\x64\Vek.exe" is 20 characters; each argument adds a blank and its
   // two quotes; the closing quote adds one more.
   const std::size_t head = 20;
-  std::string fits(kFeLineBuffer - 1 - head - 3 - 1, 'a');
+  std::string fits(kWholeLineLimit - head - 3 - 1, 'a');
   Args exact{"Vek", fits};
   auto line = build_fe_line("H", "x64", false, 1, exact.argc(), exact.argv());
   ASSERT_TRUE(line);
@@ -182,7 +182,7 @@ TEST(FeLine, FinishedLineHoldsAtMost9999Characters) {
   Args many{"Vek", std::string(5000, 'b'), std::string(5000, 'c')};
   EXPECT_FALSE(build_fe_line("H", "x64", false, 1, many.argc(), many.argv()));
 
-  std::string longHome(kFeLineBuffer - 1 - 19 - 1, 'h');  // path and closing quote: 9,999
+  std::string longHome(kWholeLineLimit - 19 - 1, 'h');  // path and closing quote: 9,999
   Args none{"Vek"};
   line = build_fe_line(longHome, "x64", false, 1, none.argc(), none.argv());
   ASSERT_TRUE(line);

@@ -9,7 +9,9 @@
 
 #include "appmain.h"
 #include "engine.h"
+#include "exit_status.h"
 #include "graphapp.h"
+#include "terminating_box.h"
 #include "vekversion.h"
 
 static char Vekversion[25];
@@ -20,20 +22,6 @@ char *getVekVersion(void) {
 }
 
 namespace {
-
-constexpr char kBoxTitle[] = "Terminating";
-constexpr UINT kBoxStyle = MB_TASKMODAL | MB_ICONERROR;
-
-/// A message box with no owner. user32 is loaded only on these failure paths,
-/// so that a normal start imports no more than it needs.
-void reportInBox(const char *text) {
-  HMODULE user32 = LoadLibraryExA("user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  auto box = user32 ? reinterpret_cast<decltype(&MessageBoxA)>(
-                          reinterpret_cast<void *>(GetProcAddress(user32, "MessageBoxA")))
-                    : nullptr;
-  if (box)
-    box(nullptr, text, kBoxTitle, kBoxStyle);
-}
 
 /// Started from a console: the standard streams go to it.
 void useParentConsole() {
@@ -52,14 +40,14 @@ int AppMain(int argc, char **argv) {
   CharacterMode = VekGui;
   const char *own = getVekVersion();
   if (std::strcmp(own, getDLLVersion()) != 0) {
-    reportInBox("VEK.DLL version does not match");
-    std::exit(1);
+    show_terminating_box("VEK.DLL version does not match");
+    std::exit(kEngineVersionMismatch);
   }
   cmdlineoptions(argc, argv);
   if (!setupui()) {
-    reportInBox("Error setting up console.  Try --vanilla option.");
+    show_terminating_box("Error setting up console.  Try --vanilla option.");
     GA_exitapp();
-    std::exit(1);  // a toolkit whose GA_exitapp returns must not lead into the loop
+    std::exit(kGuiSetupFailed);  // a toolkit whose GA_exitapp returns must not lead into the loop
   }
   useParentConsole();
   Vekf_mainloop();

@@ -14,6 +14,7 @@
 
 #include "appmain.h"
 #include "engine.h"
+#include "exit_status.h"
 #include "graphapp.h"
 #include "start_child.h"
 #include "unique_handle.h"
@@ -56,8 +57,8 @@ bool winptyAnswers() {
                                &inherit, OPEN_EXISTING, 0, nullptr));
   StartOptions options;
   options.output = is_open(nul) ? nul.get() : nullptr;
-  options.notFound = [] { return 1; };
-  options.failed = [](const std::string &) { return 1; };
+  options.notFound = [] { return kWinptyAbsent; };
+  options.failed = [](const std::string &) { return kWinptyAbsent; };
   options.leaveConsole = false;
   return start_child(winpty_probe_child(), options) == 0;
 }
@@ -75,7 +76,7 @@ bool restartUnderWinpty(int argc, char **argv, int &status) {
     status = run_child(restart, *line);
   } catch (const std::bad_alloc &) {
     std::fputs("Error: cannot allocate memory", stderr);
-    std::exit(1);
+    std::exit(kOutOfMemory);
   }
   return true;
 }
@@ -94,7 +95,7 @@ void checkEngineVersion() {
   char *own = getVekVersion();
   if (std::strcmp(own, getDLLVersion()) != 0) {
     std::fputs("Error: VEK.DLL version does not match\n", stderr);
-    std::exit(1);
+    std::exit(kEngineVersionMismatch);
   }
 }
 

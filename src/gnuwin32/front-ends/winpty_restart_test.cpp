@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "interpreter_model.h"
 #include "interpreter_rules.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(WinptyLine, Form) {
 
 TEST(WinptyLine, InterpreterFormLeavesWinptyAndQuotedArguments) {
   Argv v({"C:\\Program Files\\Vek\\Vekterm.exe", "say \"hi\" & echo x", "%PATH%"});
-  std::string inner = strip_outer_quotes(restartLine(v));
+  std::string inner = interpreter_strip_outer_quotes(restartLine(v));
   EXPECT_EQ(inner,
             "\"winpty.exe\" \"C:\\Program Files\\Vek\\Vekterm.exe\" \"say \\\"hi\\\" & echo x\" "
             "\"%PATH%\"");

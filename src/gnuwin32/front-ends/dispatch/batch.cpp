@@ -16,6 +16,7 @@
 #include "cmdline.h"
 #include "file_identity.h"
 #include "commands.h"
+#include "exit_status.h"
 #include "layout.h"
 #include "vekversion.h"
 #include "start_child.h"
@@ -59,14 +60,15 @@ class OutputFile {
   OutputFile &operator=(const OutputFile &) = delete;
 
   /// Opens it for the child, inheritable, and makes it this process's standard
-  /// output and error, which the child takes; 2 after the message on failure.
+  /// output and error, which the child takes; kBatchNoOutput after the
+  /// message on failure.
   std::optional<int> open() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     handle_.reset(CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                               OPEN_ALWAYS, 0, nullptr));
     if (!is_open(handle_)) {
       std::fputs("unable to open output file\n", stderr);
-      return 2;
+      return kBatchNoOutput;
     }
     created_ = GetLastError() != ERROR_ALREADY_EXISTS;
     // This process's own messages still go through the C runtime's original ones.
@@ -89,7 +91,7 @@ class OutputFile {
     if (created_)
       DeleteFileA(name_.c_str());
     std::fprintf(stderr, "unable to run Vekterm.exe: %s\n", reason.c_str());
-    return 3;
+    return kBatchNotStarted;
   }
 
  private:
@@ -110,7 +112,7 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   if (request.infile.find('"') != std::string::npos) {
     home.reset();
     std::fputs("the input file name holds a double quote, which no file name can\n", stderr);
-    return 1;
+    return kBatchNoInput;
   }
   Child vekterm;
   vekterm.program = std::string(home.get()) + "/" + kArchDir + "/Vekterm.exe";
@@ -128,7 +130,7 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   if (sameFile(request.infile, request.outfile)) {
     std::fprintf(stderr, "the output file %s is the input file itself: nothing was run\n",
                  request.outfile.c_str());
-    return 2;
+    return kBatchNoOutput;
   }
   if (request.timing)
     putenv(const_cast<char *>("VEK_BATCH=1234"));

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "child.h"
 #include "cmdline.h"
+#include "exit_status.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ std::string batch_output_name(std::string_view infile) {
 BatchRequest parse_batch(int cmdarg, int argc, char **argv, const char *envOptions) {
   BatchRequest r;
   if (envOptions && *envOptions) {
-    if (std::strlen(envOptions) + 1 > kBatchLineLimit)
+    if (std::strlen(envOptions) + 1 > kWholeLineLimit)
       return tooLong();
     r.extra = std::string(" ") + envOptions;
   }
@@ -56,7 +58,7 @@ BatchRequest parse_batch(int cmdarg, int argc, char **argv, const char *envOptio
       used = i;
       break;
     } else if (arg[0] == '-') {
-      if (r.extra.size() + std::strlen(arg) > kBatchExtraLimit)
+      if (r.extra.size() + std::strlen(arg) > kDispatcherArgumentLimit)
         return tooLong();
       r.extra += ' ';
       r.extra += arg;
@@ -66,7 +68,7 @@ BatchRequest parse_batch(int cmdarg, int argc, char **argv, const char *envOptio
     used = i;
   }
   if (used + 1 >= argc)
-    return failure(1, "no input file\n");
+    return failure(kBatchNoInput, "no input file\n");
   r.infile = argv[used + 1];
   r.outfile = used + 2 < argc ? std::string(argv[used + 2]) : batch_output_name(r.infile);
   return r;

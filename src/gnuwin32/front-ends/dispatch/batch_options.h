@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
-/// Bound of VEK_BATCH_OPTIONS (its length + 1) and of the whole child line.
-inline constexpr std::size_t kBatchLineLimit = 9999;
-/// Bound of the extra options before each one from the command line is added.
-inline constexpr std::size_t kBatchExtraLimit = 9900;
+// Bounds: VEK_BATCH_OPTIONS (its length + 1) and the whole child line at most
+// kWholeLineLimit, the extra options before each one from the command line is
+// added at most kDispatcherArgumentLimit (child.h).
 
 /// What the arguments of BATCH ask for.
 struct BatchRequest {

@@ -10,9 +10,10 @@
 #include <initializer_list>
 
 #include "Vekenviron.h"
+#include "exit_status.h"
 #include "layout.h"
 #include "vekversion.h"
-#include "shext.h"
+#include "owned_user.h"
 #include "vekhome.h"
 
 namespace {
@@ -53,7 +54,7 @@ int setPath(const char *home) {
     return kPathTooLong;
   }
   putHeapEntry(entry);
-  return 0;
+  return kSucceeded;
 }
 
 /// The first of TMPDIR, TEMP, TMP that names a directory, else the user directory.
@@ -101,10 +102,9 @@ int set_command_environment(const char *home) {
   std::snprintf(arch, kArchEntrySize, "VEK_ARCH=/%s", kArchName);
   putHeapEntry(arch);
   Vek_putenv_path_cpy(const_cast<char *>("BINDIR"), const_cast<char *>(kArchDir), 0);
-  char *user = getVekUser();
-  setTemporaryDirectory(user);
+  OwnedUser user(getVekUser());
+  setTemporaryDirectory(user.get());
   if (!std::getenv("HOME"))
-    Vek_putenv_path_cpy(const_cast<char *>("HOME"), user, 0);
-  freeVekUser(user);
-  return 0;
+    Vek_putenv_path_cpy(const_cast<char *>("HOME"), user.get(), 0);
+  return kSucceeded;
 }

@@ -36,12 +36,9 @@ const CommandRow *find_command(std::string_view word) {
 
 CommandStart command_start(std::string_view word, std::string_view home) {
   if (const CommandRow *row = find_command(word))
-    return {fill(*row, home), row->separator, row->kind};
-  std::string_view prefix = kPlainFallback;
+    return {fill(*row, home), row->separator, row->search};
   for (const auto &fallback : kFallbacks)
-    if (word.ends_with(fallback.suffix)) {
-      prefix = fallback.prefix;
-      break;
-    }
-  return {std::string(prefix) + std::string(word), " ", ProgramKind::Named};
+    if (word.ends_with(fallback.suffix))
+      return {std::string(fallback.prefix) + std::string(word), " ", ProgramSearch::PathOnly};
+  return {std::string(kPlainFallback) + std::string(word), " ", ProgramSearch::CommandWord};
 }

@@ -29,11 +29,9 @@ Child command_child(std::string_view word, std::string_view home, std::vector<st
   Child child;
   std::string_view text = start.text;
   text.remove_prefix(1);  // the outer quote, written again by the renderer
-  bool scriptFallback = word.size() >= 3 && (word.ends_with(".sh") || word.ends_with(".pl"));
-  if (find_command(word) || scriptFallback) {
+  if (start.search != ProgramSearch::CommandWord) {  // a row, or "sh "/"perl " before it
     splitProgram(text, child);
-    child.search = start.kind == ProgramKind::Installed ? ProgramSearch::Installed
-                                                        : ProgramSearch::PathOnly;
+    child.search = start.search;
   } else {
     // The word as it is, found in the interpreter's order.
     child.quoteProgram = false;

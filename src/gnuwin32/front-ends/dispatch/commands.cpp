@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 #include "batch.h"
 #include "child.h"
@@ -14,6 +13,7 @@
 #include "cmdtable.h"
 #include "command_child.h"
 #include "command_suggest.h"
+#include "exit_status.h"
 #include "start_child.h"
 
 namespace {
@@ -60,7 +60,7 @@ int runTableCommand(int cmdarg, int argc, char **argv, const char *name, OwnedHo
   if (std::strcmp(word, "texify") == 0 && !hasArguments) {
     home.reset();
     std::fprintf(stderr, "\nUsage: %s texify [options] filename\n", name);
-    return 1;
+    return kTexifyUsage;
   }
   Child child = command_child(word, home.get(), argument_list(cmdarg + 1, argc, argv));
   home.reset();

@@ -32,7 +32,7 @@ bool appendArguments(std::string &line, const Child &child) {
 bool headFits(const std::string &head, LineBound bound) {
   switch (bound) {
     case LineBound::EachArgumentWithin9900:
-      return head.size() < kLineBuffer;
+      return head.size() <= kWholeLineLimit;
     case LineBound::WholeLineWithin9999:
     case LineBound::StartWithin9999:
       return head.size() <= kWholeLineLimit;

@@ -26,12 +26,16 @@ enum class LineBound {
   Unbounded,               ///< only memory limits it
 };
 
-/// Size of the command-line buffer, terminator included.
-inline constexpr std::size_t kLineBuffer = 10000;
-/// The dispatcher's limit for a line before each passed argument's end.
+// The two limits of the launchers' lines, each checked before the text it
+// bounds is appended (no buffer of these sizes exists).
+
+/// 9,900: the dispatcher's limit for a line up to each passed argument's end,
+/// and batch mode's for its extra options before each one is added.
 inline constexpr std::size_t kDispatcherArgumentLimit = 9900;
-/// The limit of the architecture dispatcher's and batch mode's whole lines.
-inline constexpr std::size_t kWholeLineLimit = kLineBuffer - 1;
+/// 9,999: the limit of a whole line (the architecture dispatcher's, batch
+/// mode's, the dispatcher's line before its passed arguments, the line handed
+/// to the command interpreter) and of VEK_BATCH_OPTIONS with one added.
+inline constexpr std::size_t kWholeLineLimit = 9999;
 
 struct Child {
   std::string program;       ///< full path (Installed) or the name to search for

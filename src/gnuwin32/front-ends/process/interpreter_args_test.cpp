@@ -35,7 +35,7 @@ const Args kHostile = {
 TEST(InterpreterArgs, EachArgumentComesBackThroughABatchFile) {
   InterpreterLine built = interpreter_line_for_file("C:\\t\\tool.bat", "", " ", kHostile, {});
   ASSERT_TRUE(built.reason.empty());
-  std::string inner = strip_outer_quotes(built.line);
+  std::string inner = interpreter_strip_outer_quotes(built.line);
   std::optional<std::string> expanded = interpreter_expand_percents(inner);
   ASSERT_TRUE(expanded) << inner;
   EXPECT_TRUE(interpreter_nothing_live(*expanded)) << *expanded;

@@ -17,23 +17,6 @@ constexpr std::array<std::string_view, 43> kBuiltins = {
 
 }  // namespace
 
-std::string strip_outer_quotes(std::string_view line) {
-  if (line.empty() || line.front() != '"')
-    return std::string(line);
-  // The interpreter leaves a line alone that is one quoted name holding blanks
-  // and none of its special characters.
-  if (std::count(line.begin(), line.end(), '"') == 2) {
-    std::string_view quoted = line.substr(1, line.find('"', 1) - 1);
-    if (quoted.find_first_of(" \t") != std::string_view::npos &&
-        quoted.find_first_of("&<>()@^|") == std::string_view::npos)
-      return std::string(line);
-  }
-  std::string inner(line.substr(1));
-  if (auto last = inner.rfind('"'); last != std::string::npos)
-    inner.erase(last, 1);
-  return inner;
-}
-
 ProgramWord program_word(std::string_view line) {
   if (!line.empty() && line.front() == '"') {
     auto close = line.find('"', 1);

@@ -1,16 +1,10 @@
-// How the command interpreter would read the command lines that the
-// dispatcher builds for it: the outer pair of quotes and the program word.
+// How the command interpreter reads the command lines that the dispatcher
+// builds for it: the program word, its built-ins and its syntax.
 #ifndef VEK_FRONT_ENDS_INTERPRETER_RULES_H
 #define VEK_FRONT_ENDS_INTERPRETER_RULES_H
 
 #include <string>
 #include <string_view>
-
-/// The line as the command interpreter runs it: when it starts with a double
-/// quote, that quote and the last double quote of the line are removed, unless
-/// the line holds just one pair of quotes around text with blanks and without
-/// the interpreter's special characters, which it keeps as it is.
-std::string strip_outer_quotes(std::string_view line);
 
 struct ProgramWord {
   std::string name;  ///< without its quotes

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "system_function.h"
+
 namespace {
 
 using RegGetValueFn = LONG(WINAPI *)(HKEY, const char *, const char *, DWORD, DWORD *, void *,
@@ -12,10 +14,7 @@ using RegGetValueFn = LONG(WINAPI *)(HKEY, const char *, const char *, DWORD, DW
 /// RegGetValueA, loaded on the one path that needs it: the launchers import
 /// nothing but kernel32 and the C runtime at start.
 RegGetValueFn regGetValue() {
-  HMODULE advapi = LoadLibraryExA("advapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  return advapi ? reinterpret_cast<RegGetValueFn>(
-                      reinterpret_cast<void *>(GetProcAddress(advapi, "RegGetValueA")))
-                : nullptr;
+  return system_function<RegGetValueFn>("advapi32.dll", "RegGetValueA");
 }
 
 /// The value as a switch: a DWORD or a string, on for 1, off for 0, and for

@@ -1,6 +1,5 @@
 #include "search_order.h"
 
-#include <algorithm>
 #include <cctype>
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "child_trace.h"
 #include "cmdline.h"
+#include "exit_status.h"
 #include "interpreter_rules.h"
 #include "interpreter_args.h"
 #include "interpreter_settings.h"
@@ -260,7 +261,7 @@ int run_child(const Child &child, const ChildLine &line, const StartOptions &opt
     return r.refusalStatus;
   }
   if (dry_run())
-    return 0;
+    return kSucceeded;
   if (r.route == Route::NotFound)
     return options.notFound ? options.notFound() : reportNotFound(r.program);
   if (options.before)

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "exit_status.h"
 #include "lone_surrogates.h"
 
 void refuse_unpassable_arguments() {
@@ -20,5 +21,5 @@ void refuse_unpassable_arguments() {
                "argument %d holds a lone UTF-16 surrogate, which cannot be passed on unchanged: "
                "nothing was started\n",
                *position);
-  std::exit(1);
+  std::exit(kArgumentRefused);
 }
