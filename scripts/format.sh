@@ -3,8 +3,10 @@
 #   scripts/format.sh           reformat the sources
 #   scripts/format.sh --check   change nothing; list each source that differs
 #                               from the style and exit 1 if any does
-# The sources are the tracked *.c, *.cpp and *.h files (so no build folder
-# counts); outside a git checkout, those found below the source folders.
+# The sources are the tracked *.c, *.cpp and *.h files, so that no build
+# folder counts (a new file counts once it is added to git); outside a git
+# checkout, the same files found below the top folder, leaving out the build
+# folders (build, build-*) and hidden ones.
 # Generated sources (*.in) and resource scripts (*.rc) are not C++ to it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,12 +25,14 @@ fi
 
 sources=()
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  while IFS= read -r -d '' file; do sources+=("$file"); done \
-    < <(git ls-files -z -- '*.c' '*.cpp' '*.h')
+  # A file deleted but not yet committed is no longer a source.
+  while IFS= read -r -d '' file; do
+    if [ -f "$file" ]; then sources+=("$file"); fi
+  done < <(git ls-files -z -- '*.c' '*.cpp' '*.h')
 else
   while IFS= read -r -d '' file; do sources+=("$file"); done \
-    < <(find src standins tests packaging bench fuzz native resources \
-          -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null | sort -z)
+    < <(find . \( -path ./build -o -path './build-*' -o -name '.?*' \) -prune -o -type f \
+          \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -printf '%P\0' | sort -z)
 fi
 if [ ${#sources[@]} -eq 0 ]; then
   echo "scripts/format.sh: no sources found" >&2
