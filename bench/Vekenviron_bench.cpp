@@ -26,8 +26,8 @@ std::string generate(int lines, bool distinct, bool expansions) {
     std::string name = distinct ? "BENCH_VAR_" + std::to_string(i) : "BENCH_VAR";
     std::string n = std::to_string(i);
     if (expansions)
-      text += name + "='${BENCH_BASE}/lib/pkg" + n + ":${BENCH_UNSET_" +
-              std::to_string(i % 97) + ":-fallback}:${BENCH_BASE-none}'\n";
+      text += name + "='${BENCH_BASE}/lib/pkg" + n + ":${BENCH_UNSET_" + std::to_string(i % 97) +
+              ":-fallback}:${BENCH_BASE-none}'\n";
     else
       text += name + "='C:\\Vek\\base/lib/pkg" + n + ":fallback:C:\\Vek\\base'\n";
   }
@@ -89,11 +89,12 @@ int main(int argc, char **argv) {
   for (auto &r : runs) {
     std::string file = writeFile(("vek_bench_" + std::to_string(r.lines) +
                                   (r.distinct ? "" : "_one") + (r.expansions ? "" : "_plain") +
-                                  ".env").c_str(),
+                                  ".env")
+                                     .c_str(),
                                  generate(r.lines, r.distinct, r.expansions));
     r.seconds = median(file, repetitions);
-    std::printf("process_Vekenviron, %-32s %9.2f ms  %10.0f lines/s\n", r.label,
-                r.seconds * 1000, r.lines / r.seconds);
+    std::printf("process_Vekenviron, %-32s %9.2f ms  %10.0f lines/s\n", r.label, r.seconds * 1000,
+                r.lines / r.seconds);
     DeleteFileA(file.c_str());
   }
   std::printf("ratio of times, 10000 to 1000 assignments: %.1f (linear: 10)\n",

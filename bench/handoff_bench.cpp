@@ -42,8 +42,8 @@ double timeRun(const std::string &program, std::string line) {
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nul;
   PROCESS_INFORMATION process{};
   double start = secondsNow();
-  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process))
+  if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process))
     return -1;
   WaitForSingleObject(process.hProcess, INFINITE);
   double elapsed = secondsNow() - start;

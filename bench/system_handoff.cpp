@@ -1,9 +1,9 @@
 // The hand-off as it was done through the command interpreter: system() with
 // the quoted line, for comparison with Vek's direct start.
+#include <windows.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <windows.h>
 
 #include "quoted_arg.h"
 

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
   using Action = BatchRequest::Action;
   if (r.action == Action::Fail) {
-    FUZZ_CHECK((r.status == kLineTooLong &&
-                std::strcmp(r.message, "command line too long\n") == 0) ||
-               (r.status == 1 && std::strcmp(r.message, "no input file\n") == 0));
+    FUZZ_CHECK(
+        (r.status == kLineTooLong && std::strcmp(r.message, "command line too long\n") == 0) ||
+        (r.status == 1 && std::strcmp(r.message, "no input file\n") == 0));
     return 0;
   }
   FUZZ_CHECK(r.extra.size() <= kWholeLineLimit);

@@ -12,9 +12,15 @@ namespace {
 /// Whether the line of the same child without a bound breaks bound.
 bool breaks(Child child, LineBound bound) {
   child.bound = LineBound::Unbounded;
-  std::string head = render_child(Child{child.program, child.search, child.quoteProgram,
-                                        child.fixed, child.separator, {}, LineBound::Unbounded,
-                                        child.interpreterForm, false})
+  std::string head = render_child(Child{child.program,
+                                        child.search,
+                                        child.quoteProgram,
+                                        child.fixed,
+                                        child.separator,
+                                        {},
+                                        LineBound::Unbounded,
+                                        child.interpreterForm,
+                                        false})
                          ->forInterpreter;
   std::string line = head;
   switch (bound) {
@@ -27,8 +33,8 @@ bool breaks(Child child, LineBound bound) {
         return true;
       for (const auto &arg : child.args) {
         line += child.separator;
-        Child one{"", ProgramSearch::Installed, false, "", "", {arg}, LineBound::Unbounded,
-                  false, false};
+        Child one{"",    ProgramSearch::Installed, false, "",   "",
+                  {arg}, LineBound::Unbounded,     false, false};
         line += render_child(one)->forInterpreter;
         if (line.size() > kDispatcherArgumentLimit)
           return true;

@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return 0;
   }
   std::string prefix = word.ends_with(".sh") ? "\"sh " : word.ends_with(".pl") ? "\"perl " : "\"";
-  FUZZ_CHECK(start.separator == " " &&
-             start.search == (prefix == "\"" ? ProgramSearch::CommandWord : ProgramSearch::PathOnly));
+  FUZZ_CHECK(start.separator == " " && start.search == (prefix == "\"" ? ProgramSearch::CommandWord
+                                                                       : ProgramSearch::PathOnly));
   FUZZ_CHECK(start.text == prefix + word);
   return 0;
 }

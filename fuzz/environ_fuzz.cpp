@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // Small reads now and then, so that pieces cross the reader's refills.
   std::size_t chunk = size % 3 == 0 && size < 4096 ? 1 + size % 13 : 65536;
   const std::map<std::string, std::string> vars = {{"A", "aa"},
-                                                  {"E", ""},
-                                                  {"UP", "D:\\Users\\me"},
-                                                  {"Q", "'\"\\"},
-                                                  {"BIG", std::string(30000, 'b')}};
+                                                   {"E", ""},
+                                                   {"UP", "D:\\Users\\me"},
+                                                   {"Q", "'\"\\"},
+                                                   {"BIG", std::string(30000, 'b')}};
   MemoryEnviron env(content, vars, chunk);
   env.refuse = refused;
   read_environ(kFile, env);

@@ -13,7 +13,8 @@ void checkLine(const std::string &line, const std::string &file,
                const std::vector<std::string> &args) {
   FUZZ_CHECK(line.size() >= 2 && line.front() == '"' && line.back() == '"');
   // The interpreter takes the first character and the last quote away.
-  std::optional<std::string> expanded = interpreter_expand_percents(line.substr(1, line.size() - 2));
+  std::optional<std::string> expanded = interpreter_expand_percents(
+      line.substr(1, line.size() - 2));
   FUZZ_CHECK(expanded);
   FUZZ_CHECK(interpreter_nothing_live(*expanded));
   std::string head = "\"" + file + "\"";

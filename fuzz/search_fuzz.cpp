@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::string &name = parts[1], &path = parts[2], &pathext = parts[3];
   std::vector<std::string> got = search_candidates(name, currentFirst, relative, path, pathext);
 
-  std::vector<std::string> exts = split_search_list(pathext.empty() ? ".COM;.EXE;.BAT;.CMD" : pathext);
+  std::vector<std::string> exts = split_search_list(pathext.empty() ? ".COM;.EXE;.BAT;.CMD"
+                                                                    : pathext);
   std::vector<std::string> dirs = split_search_list(path);
   for (const auto &d : dirs)
     FUZZ_CHECK(!d.empty() && d.find('"') == std::string::npos);

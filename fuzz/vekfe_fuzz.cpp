@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (parts.size() > 2)
     list.insert(list.end(), parts.begin() + 2, parts.end());
   ArgVector args(list);
-  FeOptions options =
-      parse_fe_options(args.argc(), args.argv(), vekArch == "\x01" ? nullptr : vekArch.c_str());
+  FeOptions options = parse_fe_options(args.argc(), args.argv(),
+                                       vekArch == "\x01" ? nullptr : vekArch.c_str());
 
   FUZZ_CHECK(options.arch.size() <= kFeArchLimit);
   FUZZ_CHECK(options.cmdarg == 1 || options.cmdarg == 3);

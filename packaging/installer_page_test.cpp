@@ -102,8 +102,8 @@ class InstallerPages : public ::testing::Test {
     ASSERT_TRUE(file_exists(setupExe()));
     // The prefix says Windows 7; the installer wants 10 version 1903 or later.
     reg_set_string(HKEY_CURRENT_USER,
-                   L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe",
-                   L"Version", L"win10");
+                   L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
+                   L"win10");
   }
   void start(const std::wstring &program, const std::wstring &options = L"") {
     STARTUPINFOW startup{};
@@ -329,8 +329,8 @@ TEST_F(InstallerPages, RunningVekIsClosedOrTheInstallationWaits) {
       Sleep(500);
     }
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(box.page.buttons.at(answer == IDRETRY ? L"&Retry"
-                                                                                : L"Cancel")));
+                 reinterpret_cast<LPARAM>(
+                     box.page.buttons.at(answer == IDRETRY ? L"&Retry" : L"Cancel")));
     if (answer == IDCANCEL) {
       where = waitForPage(L"B&rowse...", &window);
       EXPECT_EQ(where.buttons.count(L"&Install"), 1u) << "still on the folder page";

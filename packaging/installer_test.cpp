@@ -67,12 +67,10 @@ struct Scope {
   HKEY hive;
   HKEY otherHive;
   const std::wstring *environment;  ///< the key of the scope's PATH below hive
-  const KNOWNFOLDERID *programs;  ///< the Start menu's Programs folder
-  const KNOWNFOLDERID *base;      ///< null: the folder comes from /D=
-  std::wstring folder;            ///< with base: below it; else the full folder
-  std::wstring dir() const {
-    return base ? baseFolder(*base) + L"\\Vek\\Vek-" + kVersion : folder;
-  }
+  const KNOWNFOLDERID *programs;    ///< the Start menu's Programs folder
+  const KNOWNFOLDERID *base;        ///< null: the folder comes from /D=
+  std::wstring folder;              ///< with base: below it; else the full folder
+  std::wstring dir() const { return base ? baseFolder(*base) + L"\\Vek\\Vek-" + kVersion : folder; }
   std::wstring menu() const { return knownFolder(*programs) + L"\\" + kProduct; }
 };
 
@@ -80,12 +78,11 @@ std::vector<Scope> scopes() {
   return {
       {"/AllUsers", HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, &kMachineEnvironment,
        &FOLDERID_CommonPrograms, &FOLDERID_ProgramFiles, L""},
-      {"/CurrentUser", HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, &kUserEnvironment,
-       &FOLDERID_Programs, &FOLDERID_UserProgramFiles, L""},
+      {"/CurrentUser", HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, &kUserEnvironment, &FOLDERID_Programs,
+       &FOLDERID_UserProgramFiles, L""},
       // A folder of the user's choice, with a blank and non-ASCII characters.
-      {"/CurrentUser", HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, &kUserEnvironment,
-       &FOLDERID_Programs, nullptr,
-       knownFolder(FOLDERID_LocalAppData) + L"\\" + widen("Mein Vëk ") + kVersion},
+      {"/CurrentUser", HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE, &kUserEnvironment, &FOLDERID_Programs,
+       nullptr, knownFolder(FOLDERID_LocalAppData) + L"\\" + widen("Mein Vëk ") + kVersion},
   };
 }
 
@@ -418,8 +415,8 @@ TEST_F(Installer, CarriesTheIconAndVersionBlock) {
     std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
     if (!VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&text), &length))
       path = std::wstring(L"\\StringFileInfo\\040904E4\\") + key;
-    ASSERT_TRUE(VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&text),
-                               &length))
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), path.c_str(), reinterpret_cast<void **>(&text), &length))
         << narrow(key);
     EXPECT_EQ(narrow(text), expected) << narrow(key);
   }
@@ -692,8 +689,9 @@ TEST_F(Installer, UninstallerOnAnotherDriveGoesAtTheNextStart) {
   PathSetAside path(scope);
   ASSERT_EQ(install(scope).status, 0u);
   EXPECT_EQ(uninstallStatus(scope), 0u);
-  EXPECT_EQ(tree_files(scope.dir()), (std::map<std::wstring, unsigned long long>{
-                                         {L"Uninstall.exe", tree_files(scope.dir()).begin()->second}}));
+  EXPECT_EQ(tree_files(scope.dir()),
+            (std::map<std::wstring, unsigned long long>{
+                {L"Uninstall.exe", tree_files(scope.dir()).begin()->second}}));
   EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
   EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
   auto session = reg_read_tree(HKEY_LOCAL_MACHINE,

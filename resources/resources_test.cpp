@@ -24,8 +24,8 @@ struct ProgramRow {
   const char *description;  ///< "FileDescription"; null: no resources at all
   const wchar_t *icon;      ///< the icon group's name
   bool gui;
-  DWORD stack;              ///< stack reserve of the main thread
-  bool required = true;     ///< false: not installed by every build
+  DWORD stack;           ///< stack reserve of the main thread
+  bool required = true;  ///< false: not installed by every build
 };
 
 constexpr char kFrontEnd[] = "Vek for Windows front-end";
@@ -126,8 +126,7 @@ TEST(Manifest, EveryProgramButOpenRunsWithUtf8AsItsCodePage) {
     }
     EXPECT_NE(manifest.find(">UTF-8</activeCodePage>"), std::string::npos) << narrow(path);
     EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << narrow(path);
-    EXPECT_NE(manifest.find("processorArchitecture=\"amd64\""), std::string::npos)
-        << narrow(path);
+    EXPECT_NE(manifest.find("processorArchitecture=\"amd64\""), std::string::npos) << narrow(path);
   }
 }
 
@@ -140,8 +139,8 @@ std::string fileVersionText() {
 /// One entry of a version block: its key, value and the entries below it.
 struct VersionEntry {
   std::wstring key;
-  std::wstring text;        ///< a text value as stored, terminator included
-  std::string bytes;        ///< a binary value
+  std::wstring text;  ///< a text value as stored, terminator included
+  std::string bytes;  ///< a binary value
   std::vector<VersionEntry> children;
 };
 
@@ -386,8 +385,8 @@ TEST(ImageSettings, SubsystemStackHeapAndAddressSpace) {
     EXPECT_EQ(header->SizeOfStackReserve, row->stack);
     EXPECT_EQ(header->SizeOfStackCommit, 4096u);
     EXPECT_EQ(header->SizeOfHeapReserve, kMiB);
-    WORD wanted = IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA |
-                  IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE | IMAGE_DLLCHARACTERISTICS_NX_COMPAT;
+    WORD wanted = IMAGE_DLLCHARACTERISTICS_HIGH_ENTROPY_VA | IMAGE_DLLCHARACTERISTICS_DYNAMIC_BASE |
+                  IMAGE_DLLCHARACTERISTICS_NX_COMPAT;
     EXPECT_EQ(header->DllCharacteristics & wanted, wanted);
   }
 }

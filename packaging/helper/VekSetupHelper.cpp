@@ -43,8 +43,8 @@ int shortcuts(int argc, wchar_t **argv) {
 }
 
 int run(int argc, wchar_t **argv) {
-  if (argc >= 2 && (std::wcscmp(argv[1], L"shortcut") == 0 ||
-                    std::wcscmp(argv[1], L"unshortcut") == 0))
+  if (argc >= 2 &&
+      (std::wcscmp(argv[1], L"shortcut") == 0 || std::wcscmp(argv[1], L"unshortcut") == 0))
     return shortcuts(argc - 1, argv + 1);
   if (argc == 3 && std::wcscmp(argv[1], L"remove") == 0)
     return remove_installation(argv[2]);

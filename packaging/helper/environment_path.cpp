@@ -87,8 +87,8 @@ bool writePath(HKEY key, const PathValue &value) {
 /// to read the environment again; one that does not answer is not waited for.
 void announceChange() {
   DWORD_PTR ignored = 0;
-  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
-                      reinterpret_cast<LPARAM>(L"Environment"), SMTO_ABORTIFHUNG, 5000, &ignored);
+  SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"Environment"),
+                      SMTO_ABORTIFHUNG, 5000, &ignored);
 }
 
 template <typename Edit>

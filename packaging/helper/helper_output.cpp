@@ -17,21 +17,21 @@ bool say_into(const std::wstring &path) {
 void say(std::wstring_view text) {
   std::wstring line(text);
   line += L"\r\n";
-  int size = WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr,
-                                 0, nullptr, nullptr);
+  int size = WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr, 0,
+                                 nullptr, nullptr);
   std::string bytes(size > 0 ? size : 0, '\0');
   WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
                       nullptr, nullptr);
   DWORD written = 0;
-  WriteFile(output != INVALID_HANDLE_VALUE ? output : GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
-            &written, nullptr);
+  WriteFile(output != INVALID_HANDLE_VALUE ? output : GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(),
+            static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 std::wstring system_message(unsigned long error) {
   wchar_t *text = nullptr;
-  DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
+  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                               FORMAT_MESSAGE_IGNORE_INSERTS,
+                           nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
   std::wstring message = n ? std::wstring(text, n) : L"";
   LocalFree(text);
   while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||

@@ -136,8 +136,8 @@ bool isRecorded(const std::vector<ManifestEntry> &recorded, const std::string &r
 }
 
 bool inUse(const std::wstring &path) {
-  File f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  File f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr));
   DWORD error = f.ok() ? 0 : GetLastError();
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }

@@ -75,7 +75,8 @@ TEST(PathEntries, RemovesTheLastMatchAndOneSeparator) {
       {L"C:\\A;" + kBin + L";", L"C:\\A;"},
       {L"C:\\A;;" + kBin + L";;C:\\B", L"C:\\A;;;C:\\B"},
       // The user's own entry of the folder, earlier in the value, stays.
-      {L"c:\\program files\\vek\\vek-4.6.0\\bin;C:\\A;" + kBin, L"c:\\program files\\vek\\vek-4.6.0\\bin;C:\\A"},
+      {L"c:\\program files\\vek\\vek-4.6.0\\bin;C:\\A;" + kBin,
+       L"c:\\program files\\vek\\vek-4.6.0\\bin;C:\\A"},
       {big + L";" + kBin, big},
       {big + L";" + kBin + L";" + big, big + L";" + big},
       {L"C:\\A;C:\\B", std::nullopt},

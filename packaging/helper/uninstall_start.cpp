@@ -70,8 +70,8 @@ DWORD runAndWait(std::wstring line) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
     return kStartFailed;
   CloseHandle(process.hThread);
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -94,8 +94,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::wstring copy = work + L"\\Uninstall.exe";
   if (!CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE)) {
     RemoveDirectoryW(work.c_str());
-    return fail(arguments, L"The uninstaller " + uninstaller + L" cannot be copied; Vek was not "
-                           L"uninstalled.");
+    return fail(arguments, L"The uninstaller " + uninstaller +
+                               L" cannot be copied; Vek was not "
+                               L"uninstalled.");
   }
   // Out of the way of the removal; on another drive than the temporary folder
   // it cannot move, and then it stays (and the folder with it).

@@ -88,8 +88,8 @@ void formatting() {
   int exact = std::snprintf(small, 6, "%s", "abcdef");
   int needed = std::snprintf(nullptr, 0, "PATH=%s\\%s;%s", "C:\\Vek", "bin", "C:\\Windows");
   std::printf(" exact %d [%s] needed %d\n", exact, small, needed);
-  std::printf("[%s|%d|%.*s|%c|%x|%5s|%-3d|%u]\n", "t\xc3\xbcr", -7, 3, "abcdef", 'Z', 255, "ab",
-              4, 4000000000u);
+  std::printf("[%s|%d|%.*s|%c|%x|%5s|%-3d|%u]\n", "t\xc3\xbcr", -7, 3, "abcdef", 'Z', 255, "ab", 4,
+              4000000000u);
   std::fprintf(stderr, "to %s\n", "stderr");
 }
 

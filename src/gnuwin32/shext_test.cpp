@@ -2,10 +2,11 @@
 // getVekUser as programs see it, with the Documents folder redirected.
 #include "shext.h"
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
 #include <shlobj.h>
+
+#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -66,10 +67,16 @@ TEST(UserDirectoryChoice, FirstSourceThatYieldsWins) {
 TEST(UserDirectoryChoice, LaterSourcesAreNotAskedOnceOneYields) {
   int asked = 0;
   UserDirectorySources s;
-  s.documents = [&]() -> std::optional<std::string> { ++asked; return "Doc"; };
+  s.documents = [&]() -> std::optional<std::string> {
+    ++asked;
+    return "Doc";
+  };
   s.homeDrive = "C:";
   s.homePath = "\\p";
-  s.currentDirectory = [&]() -> std::optional<std::string> { ++asked; return "cwd"; };
+  s.currentDirectory = [&]() -> std::optional<std::string> {
+    ++asked;
+    return "cwd";
+  };
   EXPECT_EQ(choose_user_directory(s), "Doc");
   EXPECT_EQ(asked, 1);
   s.vekUser = "V";
@@ -79,10 +86,18 @@ TEST(UserDirectoryChoice, LaterSourcesAreNotAskedOnceOneYields) {
 
 TEST(UserDirectoryTrimming, SeparatorsAndDriveRoots) {
   const std::pair<std::string, std::string> cases[] = {
-      {"D:\\work\\", "D:\\work"}, {"D:\\", "D:\\"},          {"D:\\\\", "D:\\"},
-      {"D:/data//\\", "D:/data"}, {"/", "/"},                 {"\\", "\\"},
-      {"//", "/"},                {"", ""},                   {"D:", "D:"},
-      {"D:/", "D:/"},             {"a:\\\\\\", "a:\\"},       {"x\\", "x"},
+      {"D:\\work\\", "D:\\work"},
+      {"D:\\", "D:\\"},
+      {"D:\\\\", "D:\\"},
+      {"D:/data//\\", "D:/data"},
+      {"/", "/"},
+      {"\\", "\\"},
+      {"//", "/"},
+      {"", ""},
+      {"D:", "D:"},
+      {"D:/", "D:/"},
+      {"a:\\\\\\", "a:\\"},
+      {"x\\", "x"},
       {"\\\\server\\share\\", "\\\\server\\share"},
   };
   for (auto [in, out] : cases) {

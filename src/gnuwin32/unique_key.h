@@ -2,10 +2,10 @@
 #ifndef VEK_GNUWIN32_UNIQUE_KEY_H
 #define VEK_GNUWIN32_UNIQUE_KEY_H
 
+#include <windows.h>
+
 #include <memory>
 #include <type_traits>
-
-#include <windows.h>
 
 struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }

@@ -1,23 +1,21 @@
 // Finding the installation home from the running program's own path.
 #include "vekhome.h"
 
-#include "modulename.h"
-#include "startup_status.h"
-#include "terminating_box.h"
-
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "modulename.h"
+#include "startup_status.h"
+#include "terminating_box.h"
+
 namespace {
 
 constexpr char kWhiteSpace[] = " \t\n\v\f\r";
 
-bool holdsWhiteSpace(const char *s) {
-  return std::strpbrk(s, kWhiteSpace) != nullptr;
-}
+bool holdsWhiteSpace(const char *s) { return std::strpbrk(s, kWhiteSpace) != nullptr; }
 
 [[noreturn]] void reportInstallationProblem() {
   show_terminating_box("Installation problem");

@@ -41,8 +41,8 @@ __attribute__((noreturn)) void Vek_Suicide(char *s);
 /// (which also holds what was set after start), the value "InstallPath" of
 /// Software\Tarquel\Vek under HKEY_CURRENT_USER, then under HKEY_LOCAL_MACHINE.
 /// When that key exists for the current user its answer is final, even without
-/// "InstallPath" or with one that is not a string. Returns null when no source gives a home or memory runs out;
-/// reports nothing. Lives in its own object file: only programs that call it
+/// "InstallPath" or with one that is not a string. Returns null when no source gives a home or
+/// memory runs out; reports nothing. Lives in its own object file: only programs that call it
 /// import the registry.
 char *get_VEK_HOME(void);
 

@@ -1,7 +1,5 @@
 // Finding a registered installation: through VEK_HOME, else through the record
 // that VekSetReg leaves in the registry.
-#include "vekhome.h"
-
 #include <windows.h>
 
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <memory>
 
 #include "unique_key.h"
+#include "vekhome.h"
 
 namespace {
 
@@ -72,9 +71,8 @@ char *vekhome_from_registry(HKEY root, int *key_found) {
       (type == REG_SZ || type == REG_EXPAND_SZ)) {
     // One byte more than asked for: the data need not end in a zero byte.
     home = static_cast<char *>(std::calloc(size_t(size) + 1, 1));
-    if (home &&
-        RegQueryValueExA(key.get(), kInstallPath, nullptr, nullptr, reinterpret_cast<BYTE *>(home),
-                         &size) != ERROR_SUCCESS) {
+    if (home && RegQueryValueExA(key.get(), kInstallPath, nullptr, nullptr,
+                                 reinterpret_cast<BYTE *>(home), &size) != ERROR_SUCCESS) {
       std::free(home);
       home = nullptr;
     }

@@ -15,8 +15,8 @@
 namespace {
 
 const std::wstring kProductKey = L"Software\\Tarquel\\Vek";
-constexpr unsigned long kNull = 101;        // the probe found no home
-constexpr unsigned long kCrtSawIt = 102;    // the value was not in the block only
+constexpr unsigned long kNull = 101;      // the probe found no home
+constexpr unsigned long kCrtSawIt = 102;  // the value was not in the block only
 
 class RegisteredHome : public ::testing::Test {
  protected:
@@ -119,8 +119,8 @@ TEST_F(RegisteredHome, InstallPathOfAnotherTypeOrShape) {
   } cases[] = {
       {"a number", rawValue(REG_DWORD, &number, sizeof number), kNull, ""},
       {"bytes", rawValue(REG_BINARY, "C:\\Vek", 6), kNull, ""},
-      {"several strings", wideValue(REG_MULTI_SZ, std::wstring(L"C:\\A\0C:\\B\0", 10), true),
-       kNull, ""},
+      {"several strings", wideValue(REG_MULTI_SZ, std::wstring(L"C:\\A\0C:\\B\0", 10), true), kNull,
+       ""},
       {"a string without its zero", wideValue(REG_SZ, L"C:\\Vek", false), 0, "C:\\Vek"},
       {"an expandable string", wideValue(REG_EXPAND_SZ, L"C:\\Vek", true), 0, "C:\\Vek"},
       {"an empty value", rawValue(REG_SZ, "", 0), 0, ""},
@@ -139,8 +139,6 @@ TEST_F(RegisteredHome, InstallPathOfAnotherTypeOrShape) {
   }
 }
 
-TEST_F(RegisteredHome, NothingRegisteredGivesNull) {
-  EXPECT_EQ(probe(std::nullopt).status, kNull);
-}
+TEST_F(RegisteredHome, NothingRegisteredGivesNull) { EXPECT_EQ(probe(std::nullopt).status, kNull); }
 
 }  // namespace

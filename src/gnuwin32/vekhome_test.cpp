@@ -1,9 +1,9 @@
 // The installation home as programs at different places in a tree find it.
 #include "vekhome.h"
 
-#include <gtest/gtest.h>
-
 #include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 

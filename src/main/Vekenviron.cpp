@@ -52,9 +52,7 @@ class ProcessHost : public vekenviron::Host {
     return std::fread(buffer, 1, size, file_);
   }
   const char *lookup(const char *name) override { return std::getenv(name); }
-  char *allocate(std::size_t size) override {
-    return static_cast<char *>(Vekenviron_malloc(size));
-  }
+  char *allocate(std::size_t size) override { return static_cast<char *>(Vekenviron_malloc(size)); }
   // The environment keeps the assignment: it is never released.
   bool put(char *assignment) override {
     return !valueTooLong(assignment) && putenv(assignment) == 0;

@@ -53,7 +53,8 @@ class PieceReader {
         break;
       }
       std::size_t take = std::min(end_ - pos_, kMaxPiece - n);
-      const char *feed = static_cast<const char *>(std::memchr(readAhead_.get() + pos_, '\n', take));
+      const char *feed = static_cast<const char *>(
+          std::memchr(readAhead_.get() + pos_, '\n', take));
       if (feed)
         take = std::size_t(feed - (readAhead_.get() + pos_)) + 1;
       std::memcpy(line_.get() + n, readAhead_.get() + pos_, take);
@@ -224,8 +225,7 @@ std::string_view findterm(std::string_view value, Host &host, ExpansionSpace &sp
   std::size_t pos = 0;
   for (;;) {
     std::size_t dollar = value.find('$', pos);
-    if (dollar == std::string_view::npos || dollar + 1 >= value.size() ||
-        value[dollar + 1] != '{')
+    if (dollar == std::string_view::npos || dollar + 1 >= value.size() || value[dollar + 1] != '{')
       break;
     std::size_t close = findRbrace(value, dollar + 2);
     if (close == std::string_view::npos)

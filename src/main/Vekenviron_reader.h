@@ -93,8 +93,7 @@ char *unquote(std::string_view value, char *out);
 /// text with each control character but the tab shown as \xNN, so that a
 /// damaged file cannot send escape sequences to the terminal; cut before the
 /// first character whose form would take it past limit characters.
-std::string escape_controls(std::string_view text,
-                            std::size_t limit = std::string_view::npos);
+std::string escape_controls(std::string_view text, std::size_t limit = std::string_view::npos);
 
 /// The warning about rejected lines, at most kMaxWarning characters; every
 /// append leaves room for the closing text.

@@ -57,10 +57,12 @@ TEST(EnvironReader, UnquoteNeverGrowsTheValue) {
   struct {
     std::string value, result;
   } cases[] = {
-      {"D:\\x", "D:x"},       {"D:\\\\x", "D:\\x"},     {"D:\\\\\\x", "D:\\\\x"},
-      {"'a \\'b\\''", "a 'b'"}, {"'a\\\\b'", "a\\\\b"}, {"it's", "its"},
-      {"a\\\nb", "ab"},        {"\\", ""},               {"\"'\"", "'"},
-      {"'", ""},               {"\\'x'", "'x"},
+      {"D:\\x", "D:x"},         {"D:\\\\x", "D:\\x"},
+      {"D:\\\\\\x", "D:\\\\x"}, {"'a \\'b\\''", "a 'b'"},
+      {"'a\\\\b'", "a\\\\b"},   {"it's", "its"},
+      {"a\\\nb", "ab"},         {"\\", ""},
+      {"\"'\"", "'"},           {"'", ""},
+      {"\\'x'", "'x"},
   };
   for (const auto &c : cases) {
     std::string out(c.value.size(), '\0');
@@ -74,10 +76,18 @@ TEST(EnvironReader, ExpandsThroughTheLookup) {
   struct {
     std::string value, expanded;
   } cases[] = {
-      {"${B-def}", "def"},   {"${E-def}", ""},          {"${E:-def}", "def"},
-      {"${ A }", "aa"},      {"${A -z}", "z"},          {"${B-${N-c}}", "c"},
-      {"${B-x${A}}", "x${A}"}, {"a$b${A}", "a$b${A}"},   {"${A", "${A"},
-      {"{${A}}", "{aa}"},    {"${UP}/lib", "D:\\Users\\me/lib"}, {"${}", ""},
+      {"${B-def}", "def"},
+      {"${E-def}", ""},
+      {"${E:-def}", "def"},
+      {"${ A }", "aa"},
+      {"${A -z}", "z"},
+      {"${B-${N-c}}", "c"},
+      {"${B-x${A}}", "x${A}"},
+      {"a$b${A}", "a$b${A}"},
+      {"${A", "${A"},
+      {"{${A}}", "{aa}"},
+      {"${UP}/lib", "D:\\Users\\me/lib"},
+      {"${}", ""},
   };
   vekenviron::ExpansionSpace space;
   for (const auto &c : cases)
@@ -171,20 +181,22 @@ TEST(EnvironReader, AssignmentsFillTheirBlocksExactly) {
 // is an ordinary byte unless it ends the file: text mode ended the file at
 // the first one, losing the rest of its line and every line after it.
 TEST(EnvironReader, CarriageReturnsAndCtrlZ) {
+  // clang-format off
   struct {
     std::string content;
     std::map<std::string, std::string> expected;
     bool warned;
   } cases[] = {
       {"A=1\r\nB=2\r\n", {{"A", "1"}, {"B", "2"}}, false},
-      {"BEFORE=1\nBAD=a\x1a" "b\nAFTER=2\n", {{"BEFORE", "1"}, {"BAD", "a\x1a" "b"}, {"AFTER", "2"}},
-       false},
+      {"BEFORE=1\nBAD=a\x1a" "b\nAFTER=2\n",
+       {{"BEFORE", "1"}, {"BAD", "a\x1a" "b"}, {"AFTER", "2"}}, false},
       {"A=1\r\n\x1a", {{"A", "1"}}, false},
       {"A=1\x1a", {{"A", "1"}}, false},
       {"A='x\r'\r\n", {{"A", "x\r"}}, false},
       {"A=1\r\r\nB=2", {{"A", "1"}, {"B", "2"}}, false},
       {"\x1a\nA=1\n", {{"A", "1"}}, true},
   };
+  // clang-format on
   for (const auto &c : cases)
     for (std::size_t chunk : {1u, 2u, 3u, 65536u}) {
       MemoryEnviron env = readText(c.content, {}, chunk);

@@ -124,8 +124,8 @@ const LineCase kLines[] = {
 
 TEST(EnvironmentFile, SingleLines) {
   std::wstring dir = scratch_dir();
-  const Env env = {{L"A", L"aa"},         {L"B", std::nullopt},        {L"N", std::nullopt},
-                   {L"E", L""},           {L"UP", L"D:\\Users\\me"},   {L"HOME", L"D:/Users/me"},
+  const Env env = {{L"A", L"aa"}, {L"B", std::nullopt},      {L"N", std::nullopt},
+                   {L"E", L""},   {L"UP", L"D:\\Users\\me"}, {L"HOME", L"D:/Users/me"},
                    {L"X", L"old"}};
   int row = 0;
   for (const auto &c : kLines) {
@@ -220,7 +220,9 @@ TEST(EnvironmentFile, WarningFillsUpButStillCloses) {
   std::string heading = "\n   File " + narrow(file) + " contains invalid line(s)";
   ASSERT_EQ(o.err.rfind(heading, 0), 0u);
   std::string afterHeading = o.err.substr(heading.size());
-  EXPECT_EQ(afterHeading.rfind("\n      " + std::string(45, 'q') + "[... truncated]\n      bad line 0\n", 0), 0u);
+  EXPECT_EQ(afterHeading.rfind(
+                "\n      " + std::string(45, 'q') + "[... truncated]\n      bad line 0\n", 0),
+            0u);
   const std::string closing = "\n   They were ignored\n\n";
   ASSERT_GE(o.err.size(), closing.size());
   EXPECT_EQ(o.err.substr(o.err.size() - closing.size()), closing);
@@ -303,8 +305,7 @@ TEST(EnvironmentFile, ValueBeyondWhatTheSystemHoldsIsRefused) {
   std::string wide;  // 20,000 characters in 40,000 bytes
   for (int i = 0; i < 20000; i++)
     wide += "\xc3\xbc";
-  Outcome o = readText(file,
-                       "FITS=" + fits + "\nOVER=" + fits + "v\nWIDE=" + wide + "\nAFTER=1\n",
+  Outcome o = readText(file, "FITS=" + fits + "\nOVER=" + fits + "v\nWIDE=" + wide + "\nAFTER=1\n",
                        {"FITS", "OVER", "WIDE", "AFTER"});
   EXPECT_EQ(o.result, "1");
   EXPECT_EQ(o.vars["FITS"], fits);
@@ -333,10 +334,12 @@ TEST(EnvironmentFile, LargeEnvironmentBlock) {
 // line and every line after it were lost without a word.
 TEST(EnvironmentFile, CtrlZIsAnOrdinaryByteUnlessItEndsTheFile) {
   std::wstring file = scratch_dir() + L"\\ctrlz.env";
+  // clang-format off
   Outcome o = readText(file, "BEFORE=1\r\nBAD=a\x1a" "b\r\nAFTER=2\r\n\x1a",
                        {"BEFORE", "BAD", "AFTER"});
   EXPECT_EQ(o.vars["BEFORE"], "1");
   EXPECT_EQ(o.vars["BAD"], "a\x1a" "b");
+  // clang-format on
   EXPECT_EQ(o.vars["AFTER"], "2");
   EXPECT_EQ(o.err, "");
 }

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "appmain.h"
-#include "wide_args_check.h"
 #include "layout.h"
 #include "modulename.h"
 #include "script_args.h"
 #include "vekversion.h"
+#include "wide_args_check.h"
 
 static int verbose = 0;
 
@@ -109,8 +109,8 @@ void applyDefaultPackages(bool option_given) {
 }
 
 void printVersion() {
-  std::printf("Vekscript (Vek) version %s.%s %s (%s-%s-%s r%d)\n", kVekMajor, kVekMinor,
-              kVekStatus, kVekYear, kVekMonth, kVekDay, kVekRevision);
+  std::printf("Vekscript (Vek) version %s.%s %s (%s-%s-%s r%d)\n", kVekMajor, kVekMinor, kVekStatus,
+              kVekYear, kVekMonth, kVekDay, kVekRevision);
 }
 
 void reportRunning(const std::vector<std::string> &av) {

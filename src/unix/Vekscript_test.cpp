@@ -126,7 +126,8 @@ TEST(VekscriptFailures, MessagesAndStatus) {
     EXPECT_FALSE(file_exists(t.trace)) << "the engine must not start";
   }
   ScriptRun t;
-  RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {std::string(5000, 'n')}, t.options);
+  RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {std::string(5000, 'n')},
+                    t.options);
   EXPECT_EQ(t.engineVector().back(), "--file=" + std::string(5000, 'n'));
   EXPECT_EQ(r.status, 2u) << "the stand-in cannot open it";
 }
@@ -137,7 +138,8 @@ TEST(VekscriptVerbose, RunningReportAndSettingLine) {
   {
     ScriptRun t;
     RunResult r = run(vekscript, {"--verbose --vanilla", "s.Vek"}, t.options);
-    EXPECT_EQ(r.err, "running\n  '" + vekterm + " --no-echo --no-restore --vanilla --file=s.Vek'\n\n");
+    EXPECT_EQ(r.err,
+              "running\n  '" + vekterm + " --no-echo --no-restore --vanilla --file=s.Vek'\n\n");
   }
   {
     ScriptRun t;
@@ -169,8 +171,9 @@ TEST(VekscriptPackages, DefaultPackagesRules) {
       {{}, {{L"VEK_SCRIPT_LEGACY", L"yes "}}, "<unset>"},
       {{}, {{L"VEK_SCRIPT_LEGACY", L"yes"}, {L"VEK_DEFAULT_PACKAGES", L"z"}}, "z"},
       {{}, {{L"VEK_SCRIPT_LEGACY", L"yes"}, {L"VEK_SCRIPT_DEFAULT_PACKAGES", L"x"}}, "x"},
-      {{"--default-packages="}, {{L"VEK_SCRIPT_LEGACY", L"yes"},
-                                 {L"VEK_DEFAULT_PACKAGES", L"z"}}, "<unset>"},
+      {{"--default-packages="},
+       {{L"VEK_SCRIPT_LEGACY", L"yes"}, {L"VEK_DEFAULT_PACKAGES", L"z"}},
+       "<unset>"},
   };
   for (const auto &c : cases) {
     ScriptRun t;
@@ -240,13 +243,14 @@ TEST(VekscriptRestart, AFileScriptRestartsVektermUnderWinpty) {
   t.set(L"PATH", winptyDir + L";" + (path ? path : L""));
   t.set(L"VEK_RECORD", t.dir + L"\\record.txt");
   t.set(L"VEK_RECORD_STATUS", L"0");
-  RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekscript.exe"), {"s.Vek", "a"},
-                                        t.options, {});
+  RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekscript.exe"),
+                                        {"s.Vek", "a"}, t.options, {});
   EXPECT_EQ(r.status, 0u) << r.err;
   auto records = read_records(t.dir + L"\\record.txt");
   ASSERT_EQ(records.size(), 2u);
-  EXPECT_EQ(records[1].argv, (Names{"winpty.exe", narrow(installed_program(Home::Plain, L"Vekterm.exe")),
-                                    "--no-echo", "--no-restore", "--file=s.Vek", "--args", "a"}));
+  EXPECT_EQ(records[1].argv,
+            (Names{"winpty.exe", narrow(installed_program(Home::Plain, L"Vekterm.exe")),
+                   "--no-echo", "--no-restore", "--file=s.Vek", "--args", "a"}));
   // With an expression the run is not interactive: no restart.
   RunResult expr = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekscript.exe"),
                                            {"-e", "quit 0"}, t.options, {});

@@ -53,7 +53,8 @@ TEST(ScriptVector, CommandLinesAndTheirVectors) {
       {{"--help", "s.Vek"}, {"--help", "--file=s.Vek"}, false},
       {{"-e", "x", "-e", "y", "a", "b"}, {"-e", "x", "-e", "y", "--args", "a", "b"}, false},
       {{"s.Vek", "-e", "x"}, {"--file=s.Vek", "--args", "-e", "x"}, false},
-      {{"--vanilla", "s.Vek", "--verbose"}, {"--vanilla", "--file=s.Vek", "--args", "--verbose"},
+      {{"--vanilla", "s.Vek", "--verbose"},
+       {"--vanilla", "--file=s.Vek", "--args", "--verbose"},
        false},
       {{"-e", "x", "--verbose"}, {"-e", "x", "--args", "--verbose"}, false},
       {{"-e", "--verbose"}, {"-e", "--verbose"}, false},  // any text is an expression
@@ -65,7 +66,8 @@ TEST(ScriptVector, CommandLinesAndTheirVectors) {
       {{"--one-word", "s.Vek"}, {"--one-word", "--file=s.Vek"}, false},
       {{"--\tx  y\t", "f"}, {"--", "--file=x", "--args", "y", "f"}, false},
       {{longName}, {"--file=" + longName}, false},
-      {{"s\xc3\xa9.Vek", "J\xc3\xbcrgen"}, {"--file=s\xc3\xa9.Vek", "--args", "J\xc3\xbcrgen"},
+      {{"s\xc3\xa9.Vek", "J\xc3\xbcrgen"},
+       {"--file=s\xc3\xa9.Vek", "--args", "J\xc3\xbcrgen"},
        false},
   };
   for (const auto &c : cases) {

@@ -148,7 +148,7 @@ std::size_t LineEditor::before(std::size_t at) const {
   if (at == 0)
     return 0;
   return at >= 2 && isLowSurrogate(text_[at - 1]) && isHighSurrogate(text_[at - 2]) ? at - 2
-                                                                                      : at - 1;
+                                                                                    : at - 1;
 }
 
 std::size_t LineEditor::after(std::size_t at) const {
@@ -182,8 +182,7 @@ void LineEditor::redraw(const std::wstring &old, std::size_t oldCursor) {
   // From the end written, so that a buffer that scrolled meanwhile is right.
   auto end = cursorCell();
   if (end)
-    placeCursor(end->first - taken - blanks +
-                    cells(std::wstring_view(text_).substr(0, cursor_)),
+    placeCursor(end->first - taken - blanks + cells(std::wstring_view(text_).substr(0, cursor_)),
                 end->second);
 }
 

@@ -102,8 +102,7 @@ TEST_F(StandinConsole, ALongLineAtTheBottomStaysEditable) {
   pane_->keys("s");
   EXPECT_TRUE(pane_->wait_for_column(3)) << "cursor in " << pane_->cursor_column();
   pane_->press("Enter");
-  EXPECT_TRUE(pane_->wait_for("\n" + std::string(150, 'a') + "\n" + std::string(20, 'a') +
-                              "\n>"))
+  EXPECT_TRUE(pane_->wait_for("\n" + std::string(150, 'a') + "\n" + std::string(20, 'a') + "\n>"))
       << pane_->text();
   EXPECT_EQ(quit(2), "2") << pane_->text();
 }
@@ -139,8 +138,9 @@ TEST_F(StandinConsole, ExitEnvAndUnknownStatementsPointTheWay) {
     const char *answer;
   };
   const Case cases[] = {
-      {"exit", "Error: 'exit' is not a statement here: quit ends the run (quit N ends it with "
-               "status N)"},
+      {"exit",
+       "Error: 'exit' is not a statement here: quit ends the run (quit N ends it with "
+       "status N)"},
       {"q()", "Error: 'q()' is not a statement here: quit ends the run"},
       {"env", "Error: env needs the name of an environment variable: env NAME"},
       {"1+1", "Error: unknown statement: 1+1 (help lists the statements)"},

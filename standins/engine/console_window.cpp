@@ -65,16 +65,13 @@ bool loadWindowCalls() {
          bind(user32, c.translateMessage, "TranslateMessage") &&
          bind(user32, c.dispatchMessage, "DispatchMessageW") &&
          bind(user32, c.postQuitMessage, "PostQuitMessage") &&
-         bind(user32, c.sendMessage, "SendMessageW") &&
-         bind(user32, c.moveWindow, "MoveWindow") &&
-         bind(user32, c.getClientRect, "GetClientRect") &&
-         bind(user32, c.setFocus, "SetFocus") && bind(user32, c.setTimer, "SetTimer") &&
-         bind(user32, c.killTimer, "KillTimer") &&
+         bind(user32, c.sendMessage, "SendMessageW") && bind(user32, c.moveWindow, "MoveWindow") &&
+         bind(user32, c.getClientRect, "GetClientRect") && bind(user32, c.setFocus, "SetFocus") &&
+         bind(user32, c.setTimer, "SetTimer") && bind(user32, c.killTimer, "KillTimer") &&
          bind(user32, c.destroyWindow, "DestroyWindow") &&
          bind(user32, c.getTextLength, "GetWindowTextLengthW") &&
-         bind(user32, c.getText, "GetWindowTextW") &&
-         bind(user32, c.setText, "SetWindowTextW") && bind(user32, c.loadIcon, "LoadIconW") &&
-         bind(user32, c.sysColor, "GetSysColor") &&
+         bind(user32, c.getText, "GetWindowTextW") && bind(user32, c.setText, "SetWindowTextW") &&
+         bind(user32, c.loadIcon, "LoadIconW") && bind(user32, c.sysColor, "GetSysColor") &&
          bind(user32, c.sysColorBrush, "GetSysColorBrush") &&
          bind(gdi32, c.stockObject, "GetStockObject") && bind(gdi32, c.setBkColor, "SetBkColor");
 }
@@ -101,8 +98,7 @@ std::string utf8(const std::wstring &text) {
                               nullptr);
   std::string out(n > 0 ? n : 0, '\0');
   if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr,
-                        nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
   return out;
 }
 
@@ -278,8 +274,8 @@ bool open_console_window() {
   // An edit control takes some 30,000 characters unless told otherwise: a
   // long session would stop showing its output.
   calls.sendMessage(session.output, EM_SETLIMITTEXT, 0, 0);
-  session.inputProc = reinterpret_cast<WNDPROC>(calls.setWindowLongPtr(
-      session.input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputProc)));
+  session.inputProc = reinterpret_cast<WNDPROC>(
+      calls.setWindowLongPtr(session.input, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(inputProc)));
   layOut();
   calls.showWindow(session.window, SW_SHOWDEFAULT);  // what a shortcut asks: "Minimized", ...
   calls.setFocus(session.input);

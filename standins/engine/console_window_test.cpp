@@ -217,7 +217,9 @@ TEST_F(StandinWindow, GreetsRunsStatementsAndClosesOnQuit) {
         if (output().find(line) != std::string::npos)
           return true;
       return false;
-    }()) << line << "\n" << output();
+    }()) << line
+         << "\n"
+         << output();
   EXPECT_TRUE(IsWindow(window_)) << "an error does not end the session";
 
   key("Up Up");

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "console_file.h"
-#include "mainloop.h"
 #include "console_window.h"
+#include "mainloop.h"
 #include "options.h"
 #include "redirection_tty.h"
 #include "statements.h"
@@ -136,7 +136,9 @@ int setupui(void) {
   // Without a display there is no window; the console text still goes to the
   // standard streams, so the run goes on.
   windowOpen = !fail && open_console_window();
-  TraceLine("setupui").number("CharacterMode", CharacterMode).number("window", windowOpen)
+  TraceLine("setupui")
+      .number("CharacterMode", CharacterMode)
+      .number("window", windowOpen)
       .number("result", !fail);
   return !fail;
 }
@@ -146,9 +148,11 @@ void Vekf_mainloop(void) {
     char title[1024] = "";
     if (!GetConsoleTitleA(title, sizeof title))
       title[0] = '\0';
-    TraceLine("Vekf_mainloop").number("CharacterMode", CharacterMode)
+    TraceLine("Vekf_mainloop")
+        .number("CharacterMode", CharacterMode)
         .number("Vek_Interactive", Vek_Interactive)
-        .number("cp", GetConsoleCP()).number("outcp", GetConsoleOutputCP())
+        .number("cp", GetConsoleCP())
+        .number("outcp", GetConsoleOutputCP())
         .text("title", title);
   }
   run_engine_loop(options, Vek_Interactive != 0, windowOpen);

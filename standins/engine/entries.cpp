@@ -15,8 +15,7 @@ struct Entry {
 constexpr auto kEntries = std::to_array<Entry>({
     {"tools:::.install_packages", "Usage: Vek CMD INSTALL [options] pkgs",
      "Install add-on packages."},
-    {"tools:::.build_packages", "Usage: Vek CMD build [options] pkgdirs",
-     "Build add-on packages."},
+    {"tools:::.build_packages", "Usage: Vek CMD build [options] pkgdirs", "Build add-on packages."},
     {"tools:::.check_packages", "Usage: Vek CMD check [options] pkgs", "Check add-on packages."},
     {"tools:::.Vekprof", "Usage: Vek CMD Vekprof [options] [file]",
      "Post process Vek profiling files."},

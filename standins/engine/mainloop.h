@@ -13,8 +13,7 @@
 /// interactive use, with 2 when the file cannot be opened. With the GUI
 /// console open and standard input neither a pipe nor a file, the session
 /// runs in the window (console_window.h).
-[[noreturn]] void run_engine_loop(const EngineOptions &options, bool interactive,
-                                  bool window_open);
+[[noreturn]] void run_engine_loop(const EngineOptions &options, bool interactive, bool window_open);
 
 /// The text of --help.
 const char *engine_help_text();

@@ -9,16 +9,16 @@
 
 struct EngineOptions {
   bool echo = true;
-  bool restore = false;       ///< restore the saved workspace (--restore)
+  bool restore = false;  ///< restore the saved workspace (--restore)
   bool restore_history = true;
-  std::optional<bool> save;   ///< --save / --no-save; unset: ask
+  std::optional<bool> save;  ///< --save / --no-save; unset: ask
   bool site_file = true;
   bool init_file = true;
   bool environ_files = true;
   bool forced_interactive = false;  ///< --interactive or --ess
   bool help = false;
   bool version = false;
-  std::optional<std::string> file;   ///< -f FILE, --file=FILE
+  std::optional<std::string> file;       ///< -f FILE, --file=FILE
   std::vector<std::string> expressions;  ///< -e EXPR, in order
   std::vector<std::string> script_args;  ///< everything after --args
   std::vector<std::string> assignments;  ///< NAME=VALUE words

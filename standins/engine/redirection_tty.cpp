@@ -14,8 +14,7 @@ bool is_pty_pipe_name(std::wstring_view name) {
     auto pty = rest.find(L"-pty");
     if (pty == 0 || pty == std::wstring_view::npos)
       return false;
-    if (rest.substr(0, pty).find_first_not_of(L"0123456789abcdefABCDEF") !=
-        std::wstring_view::npos)
+    if (rest.substr(0, pty).find_first_not_of(L"0123456789abcdefABCDEF") != std::wstring_view::npos)
       return false;
     rest.remove_prefix(pty + 4);
     auto digits = rest.find_first_not_of(L"0123456789");
@@ -35,5 +34,6 @@ bool is_pty_pipe(int fd) {
   auto *info = reinterpret_cast<FILE_NAME_INFO *>(buffer.data());
   if (!GetFileInformationByHandleEx(handle, FileNameInfo, info, DWORD(buffer.size())))
     return false;
-  return is_pty_pipe_name(std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t)));
+  return is_pty_pipe_name(
+      std::wstring_view(info->FileName, info->FileNameLength / sizeof(wchar_t)));
 }

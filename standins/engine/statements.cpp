@@ -75,8 +75,9 @@ bool isEntryCall(std::string_view s) {
   else
     return false;
   auto word = [](std::string_view w) {
-    return !w.empty() && w.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                             "0123456789._") == std::string_view::npos;
+    return !w.empty() && w.find_first_not_of(
+                             "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                             "0123456789._") == std::string_view::npos;
   };
   return word(s.substr(0, colons)) && word(name);
 }

@@ -23,9 +23,9 @@
 #include <vector>
 
 struct StatementResult {
-  std::string out;                ///< for standard output
-  std::string error;              ///< for standard error; non-empty: the statement failed
-  std::optional<int> quit;        ///< the run ends with this status
+  std::string out;                       ///< for standard output
+  std::string error;                     ///< for standard error; non-empty: the statement failed
+  std::optional<int> quit;               ///< the run ends with this status
   std::optional<unsigned> wait_seconds;  ///< the caller waits this long after the output
 };
 

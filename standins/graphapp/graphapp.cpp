@@ -12,8 +12,8 @@ extern "C" {
 void GA_startgraphapp(HINSTANCE instance, HINSTANCE previous, int show) {
   TraceLine("GA_startgraphapp")
       .text("instance", instance == GetModuleHandleW(nullptr) ? "module"
-                        : instance                           ? "other"
-                                                             : "null")
+                        : instance                            ? "other"
+                                                              : "null")
       .text("previous", previous ? "set" : "null")
       .number("show", show);
 }

@@ -11,6 +11,7 @@ constexpr const wchar_t *kTraceVariable = L"VEK_STANDIN_TRACE";
 std::string escaped(std::string_view value) {
   std::string out;
   for (char c : value) {
+    // clang-format off
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
@@ -18,6 +19,7 @@ std::string escaped(std::string_view value) {
       case '\r': out += "\\r"; break;
       default: out += c;
     }
+    // clang-format on
   }
   return out;
 }

@@ -50,8 +50,7 @@ RunOptions CommandTree::options(const EnvChanges &changes) const {
   return o;
 }
 
-RunResult CommandTree::vek(const std::vector<std::string> &args,
-                           const EnvChanges &changes) const {
+RunResult CommandTree::vek(const std::vector<std::string> &args, const EnvChanges &changes) const {
   return run(program(L"Vek.exe"), args, options(changes));
 }
 

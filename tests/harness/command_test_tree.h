@@ -18,13 +18,13 @@ struct CommandTree {
   /// use the short form.
   explicit CommandTree(const std::wstring &name = L"Vek");
 
-  std::wstring root;    ///< the test's scratch folder
-  std::wstring home;    ///< the copy's home, long form
-  std::string h;        ///< the home as the dispatcher uses it (short form when blank)
-  std::wstring tools;   ///< recorders of outside programs
-  std::wstring user;    ///< an existing folder that HOME names by default
-  std::wstring record;  ///< where the recorders write
-  std::wstring oldPath; ///< this process's PATH
+  std::wstring root;     ///< the test's scratch folder
+  std::wstring home;     ///< the copy's home, long form
+  std::string h;         ///< the home as the dispatcher uses it (short form when blank)
+  std::wstring tools;    ///< recorders of outside programs
+  std::wstring user;     ///< an existing folder that HOME names by default
+  std::wstring record;   ///< where the recorders write
+  std::wstring oldPath;  ///< this process's PATH
 
   std::wstring program(const wchar_t *name) const { return home + L"\\bin\\x64\\" + name; }
   /// Environment for a run: records, PATH = tools;old, HOME = user, VEK_USER

@@ -19,13 +19,13 @@ struct PtyPipe {
   PtyPipe(bool to_child, int number) {
     static std::atomic<int> serial{0};
     wchar_t name[128];
-    swprintf(name, 128, L"\\\\.\\pipe\\msys-%08lx%08x-pty%d-%ls-master",
-             GetCurrentProcessId(), serial++, number, to_child ? L"from" : L"to");
+    swprintf(name, 128, L"\\\\.\\pipe\\msys-%08lx%08x-pty%d-%ls-master", GetCurrentProcessId(),
+             serial++, number, to_child ? L"from" : L"to");
     server = CreateNamedPipeW(name, to_child ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND,
                               PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    client = CreateFileW(name, to_child ? GENERIC_READ : GENERIC_WRITE, 0, &inherit,
-                         OPEN_EXISTING, 0, nullptr);
+    client = CreateFileW(name, to_child ? GENERIC_READ : GENERIC_WRITE, 0, &inherit, OPEN_EXISTING,
+                         0, nullptr);
   }
 };
 
@@ -100,8 +100,7 @@ const TraceCall *find_call(const std::vector<TraceCall> &calls, const std::strin
   return nullptr;
 }
 
-RunResult run_with_terminal_pipes(const std::wstring &program,
-                                  const std::vector<std::string> &args,
+RunResult run_with_terminal_pipes(const std::wstring &program, const std::vector<std::string> &args,
                                   const RunOptions &options, TerminalPipes pipes,
                                   const std::string &input) {
   RunOptions withPipes = options;
@@ -152,15 +151,15 @@ std::optional<int> run_unix_script(const std::string &script, unsigned timeout_m
   auto donePath = unix_path(done);
   if (!scriptPath || !donePath)
     return std::nullopt;
-  write_file(dir + L"\\script.sh",
-             "(\n" + script + "\n)\necho $? > " + shell_quoted(*donePath) + ".tmp\nmv " +
-                 shell_quoted(*donePath) + ".tmp " + shell_quoted(*donePath) + "\n");
+  write_file(dir + L"\\script.sh", "(\n" + script + "\n)\necho $? > " + shell_quoted(*donePath) +
+                                       ".tmp\nmv " + shell_quoted(*donePath) + ".tmp " +
+                                       shell_quoted(*donePath) + "\n");
   std::wstring line = L"Z:\\bin\\sh " + quote_for_test(widen(*scriptPath));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
     return std::nullopt;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);

@@ -59,8 +59,7 @@ struct TerminalPipes {
 /// Runs program like run(), but with standard input and/or output as named
 /// pipes that carry the names of an MSYS terminal's pipes. input is written
 /// to standard input, whose server end stays open until the program ends.
-RunResult run_with_terminal_pipes(const std::wstring &program,
-                                  const std::vector<std::string> &args,
+RunResult run_with_terminal_pipes(const std::wstring &program, const std::vector<std::string> &args,
                                   const RunOptions &options, TerminalPipes pipes,
                                   const std::string &input = "");
 

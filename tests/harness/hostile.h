@@ -7,11 +7,11 @@
 
 inline const std::vector<std::string> &hostile_arguments() {
   static const std::vector<std::string> args = {
-      "a\"b & echo INJECTED",   // an escaped quote turns & live for cmd.exe
+      "a\"b & echo INJECTED",  // an escaped quote turns & live for cmd.exe
       "\" | echo piped",
       "x\" > injected.txt",
       "\"<in ^ (a) \"",
-      "%PATH%",                 // expanded by cmd.exe even inside quotes
+      "%PATH%",  // expanded by cmd.exe even inside quotes
       "%VEK_RECORD%",
       "!x!",
       "trailing\\",

@@ -117,9 +117,8 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   // that is not what a test is about, so try again.
   for (int attempt = 0; attempt < 5; attempt++, Sleep(200)) {
     result.started = CreateProcessW(application.empty() ? nullptr : application.c_str(),
-                                    line.data(), nullptr, nullptr, TRUE,
-                                    CREATE_UNICODE_ENVIRONMENT, env.data(),
-                                    options.cwd.empty() ? nullptr : options.cwd.c_str(),
+                                    line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                    env.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
                                     &startup, &process);
     if (result.started || GetLastError() != ERROR_INTERNAL_ERROR)
       break;
@@ -236,8 +235,8 @@ Started start_program(const std::wstring &program, const std::vector<std::string
   for (int attempt = 0; attempt < 5 && !ok; attempt++) {
     std::wstring attemptLine = line;
     ok = CreateProcessW(program.c_str(), attemptLine.data(), nullptr, nullptr, TRUE, flags,
-                        env.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
-                        &startup, &process);
+                        env.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup,
+                        &process);
     if (!ok && GetLastError() != ERROR_INTERNAL_ERROR)
       break;
   }

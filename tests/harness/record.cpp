@@ -7,6 +7,7 @@
 std::string escape_record_value(const std::string &text) {
   std::string out;
   for (char c : text) {
+    // clang-format off
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
@@ -14,6 +15,7 @@ std::string escape_record_value(const std::string &text) {
       case '\t': out += "\\t"; break;
       default: out += c;
     }
+    // clang-format on
   }
   return out;
 }
@@ -41,7 +43,8 @@ std::vector<Record> read_records(const std::wstring &path) {
   while (std::getline(in, line)) {
     auto space = line.find(' ');
     std::string key = line.substr(0, space);
-    std::string value = space == std::string::npos ? "" : unescape_record_value(line.substr(space + 1));
+    std::string value = space == std::string::npos ? ""
+                                                   : unescape_record_value(line.substr(space + 1));
     if (key == "end") {
       records.push_back(std::move(current));
       current = Record{};

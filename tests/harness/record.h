@@ -9,11 +9,11 @@
 #include <vector>
 
 struct Record {
-  std::string module;                ///< the recorder's own path
-  std::string cmdline;               ///< GetCommandLine, raw
-  unsigned long pid = 0;             ///< the recorder's process id
-  std::vector<std::string> argv;     ///< the C runtime's argument vector
-  std::vector<std::string> wargv;    ///< CommandLineToArgvW's split
+  std::string module;                                     ///< the recorder's own path
+  std::string cmdline;                                    ///< GetCommandLine, raw
+  unsigned long pid = 0;                                  ///< the recorder's process id
+  std::vector<std::string> argv;                          ///< the C runtime's argument vector
+  std::vector<std::string> wargv;                         ///< CommandLineToArgvW's split
   std::map<std::string, std::optional<std::string>> env;  ///< VEK_RECORD_ENV names
   std::string cwd;
 };

@@ -6,6 +6,7 @@
 // standard error in turn ("stdout line 1", "stderr line 2", ...), each flushed
 // at once so that their order is the order written.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdio>
@@ -25,11 +26,13 @@ std::string narrow(const wchar_t *wide) {
 std::string escape(const std::string &text) {
   std::string out;
   for (char c : text) {
+    // clang-format off
     if (c == '\\') out += "\\\\";
     else if (c == '\n') out += "\\n";
     else if (c == '\r') out += "\\r";
     else if (c == '\t') out += "\\t";
     else out += c;
+    // clang-format on
   }
   return out;
 }

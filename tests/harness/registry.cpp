@@ -26,8 +26,7 @@ RegTree readOpen(HKEY key) {
   for (DWORD i = 0;; i++) {
     wchar_t name[256];
     DWORD nameLen = 256;
-    if (RegEnumKeyExW(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS)
+    if (RegEnumKeyExW(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
     OpenKey sub;
     if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub.h) == ERROR_SUCCESS)
@@ -50,9 +49,7 @@ std::optional<RegTree> reg_read_tree(HKEY root, const std::wstring &path) {
   return readOpen(key.h);
 }
 
-void reg_delete_tree(HKEY root, const std::wstring &path) {
-  RegDeleteTreeW(root, path.c_str());
-}
+void reg_delete_tree(HKEY root, const std::wstring &path) { RegDeleteTreeW(root, path.c_str()); }
 
 void reg_write_tree(HKEY root, const std::wstring &path, const RegTree &tree) {
   OpenKey key;
@@ -60,8 +57,7 @@ void reg_write_tree(HKEY root, const std::wstring &path, const RegTree &tree) {
                       nullptr) != ERROR_SUCCESS)
     return;
   for (const auto &[name, value] : tree.values)
-    RegSetValueExW(key.h, name.c_str(), 0, value.type, value.data.data(),
-                   DWORD(value.data.size()));
+    RegSetValueExW(key.h, name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
   for (const auto &[name, sub] : tree.subkeys)
     reg_write_tree(key.h, name, sub);
 }

@@ -56,9 +56,8 @@ int TmuxPane::cursor_column() {
   run_unix_script(tmux() + " display-message -p -t t '#{cursor_x}' > " +
                   shell_quoted(*unix_path(file)));
   std::string column = read_file(file);
-  return column.empty() || !std::isdigit(static_cast<unsigned char>(column[0]))
-             ? -1
-             : std::stoi(column);
+  return column.empty() || !std::isdigit(static_cast<unsigned char>(column[0])) ? -1
+                                                                                : std::stoi(column);
 }
 
 bool TmuxPane::wait_for(const std::string &expected, unsigned timeout_ms) {

@@ -29,9 +29,12 @@ std::wstring recorder_exe() { return test_bin() + L"\\recorder.exe"; }
 
 std::wstring tree_home(Home home) {
   switch (home) {
-    case Home::Plain: return build_root() + L"\\trees\\Vek";
-    case Home::Blank: return build_root() + L"\\trees\\Vek Home";
-    case Home::NonAscii: return build_root() + L"\\trees\\" + widen("Vëk-Jürgen");
+    case Home::Plain:
+      return build_root() + L"\\trees\\Vek";
+    case Home::Blank:
+      return build_root() + L"\\trees\\Vek Home";
+    case Home::NonAscii:
+      return build_root() + L"\\trees\\" + widen("Vëk-Jürgen");
   }
   return {};
 }
@@ -111,8 +114,8 @@ void write_file(const std::wstring &path, std::string_view content) {
 }
 
 std::string read_file(const std::wstring &path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return {};
   std::string content;

@@ -1,9 +1,9 @@
 // The model of the interpreter's reading of a line, held to known lines.
 #include "interpreter_model.h"
 
-#include <utility>
-
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 inline std::vector<std::string> quoting_samples() {
-  const std::vector<std::string> pieces = {"\\", "\\\\", "\"", " ", "\t", "a", "\xc3\xa9",
-                                           "\xe6\x97\xa5", "&", "%PATH%"};
+  const std::vector<std::string> pieces = {"\\", "\\\\",     "\"",           " ", "\t",
+                                           "a",  "\xc3\xa9", "\xe6\x97\xa5", "&", "%PATH%"};
   std::mt19937 random(20261220);
   std::vector<std::string> args = {"", "\\", "\\\\\\", "\"", "\"\"", " ", "a\\", "a\\\\\"b"};
   for (int i = 0; i < 120; i++) {

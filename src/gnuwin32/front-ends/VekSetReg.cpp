@@ -144,9 +144,9 @@ int registerInstallation(HKEY root, const std::string &version) {
                                 OnFailure::Stop);
   Written vek64 = vek == Written::KeyNotOpened
                       ? Written::KeyNotOpened
-                      : registerProduct(reg, formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker,
-                                                       kProduct64),
-                                        OnFailure::GoOn);
+                      : registerProduct(
+                            reg, formatCut(kKeyNameSize, "Software\\%s\\%s", kMaker, kProduct64),
+                            OnFailure::GoOn);
   if (vek != Written::All || vek64 != Written::All)
     return kRegWriteFailed;
   std::puts("succeeded");
@@ -225,7 +225,7 @@ int main(int argc, char **argv) {
     return list_installations();
   }
   HKEY root = personal ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-  std::string version =
-      formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor, kVekRegistryStage);
+  std::string version = formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor,
+                                  kVekRegistryStage);
   return unregister ? unregisterInstallation(root, version) : registerInstallation(root, version);
 }

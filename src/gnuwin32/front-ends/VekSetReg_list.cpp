@@ -34,8 +34,7 @@ std::optional<std::string> readString(HKEY key, const char *subkey, const char *
   if (RegGetValueA(key, subkey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
     return std::nullopt;
   std::string value(size, '\0');
-  if (RegGetValueA(key, subkey, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) !=
-      ERROR_SUCCESS)
+  if (RegGetValueA(key, subkey, name, RRF_RT_REG_SZ, nullptr, value.data(), &size) != ERROR_SUCCESS)
     return std::nullopt;
   value.resize(value.find('\0') == std::string::npos ? value.size() : value.find('\0'));
   return value;
@@ -116,8 +115,8 @@ int list_installations() {
       if (opened == ERROR_FILE_NOT_FOUND)
         continue;
       if (!key) {
-        std::fprintf(stderr, "Warning: cannot read key '%s\\%s' (error %ld)\n", hive.name,
-                     product, opened);
+        std::fprintf(stderr, "Warning: cannot read key '%s\\%s' (error %ld)\n", hive.name, product,
+                     opened);
         status = kRegListIncomplete;
         continue;
       }
@@ -130,7 +129,8 @@ int list_installations() {
       any = true;
     }
   if (!any && status == kSucceeded)
-    std::puts("No installation of Vek is registered, neither for all users nor for the "
-              "current user.");
+    std::puts(
+        "No installation of Vek is registered, neither for all users nor for the "
+        "current user.");
   return status;
 }

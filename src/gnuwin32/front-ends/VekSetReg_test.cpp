@@ -89,9 +89,9 @@ TEST_F(VekSetReg, PersonalWorksOnTheCurrentUserOnly) {
 }
 
 TEST_F(VekSetReg, PersonalAndUnregisterInEitherOrder) {
-  for (const auto &args : {std::vector<std::string>{"/Personal", "/U"},
-                           std::vector<std::string>{"/U", "/Personal"},
-                           std::vector<std::string>{"/Personal", "/U", "/Personal"}}) {
+  for (const auto &args :
+       {std::vector<std::string>{"/Personal", "/U"}, std::vector<std::string>{"/U", "/Personal"},
+        std::vector<std::string>{"/Personal", "/U", "/Personal"}}) {
     ASSERT_EQ(setReg({}).status, 0u);
     ASSERT_EQ(setReg({"/Personal"}).status, 0u);
     RunResult r = setReg(args);
@@ -126,9 +126,9 @@ constexpr char kUsage[] =
     "              current user, and write nothing\n";
 
 TEST_F(VekSetReg, HelpIsPrintedAndNothingChanges) {
-  for (const auto &args : {std::vector<std::string>{"-h"}, std::vector<std::string>{"--help"},
-                           std::vector<std::string>{"/?"},
-                           std::vector<std::string>{"/U", "/Personal", "--help"}}) {
+  for (const auto &args :
+       {std::vector<std::string>{"-h"}, std::vector<std::string>{"--help"},
+        std::vector<std::string>{"/?"}, std::vector<std::string>{"/U", "/Personal", "--help"}}) {
     RunResult r = setReg(args);
     EXPECT_EQ(r.status, 0u) << args.back();
     EXPECT_EQ(r.out, kUsage) << args.back();
@@ -140,10 +140,10 @@ TEST_F(VekSetReg, HelpIsPrintedAndNothingChanges) {
 
 TEST_F(VekSetReg, AnyOtherArgumentIsRefusedAndNothingChanges) {
   ASSERT_EQ(setReg({}).status, 0u);
-  for (const auto &args : {std::vector<std::string>{"-U"}, std::vector<std::string>{"U"},
-                           std::vector<std::string>{"/Personal:"},
-                           std::vector<std::string>{"/U", ""},
-                           std::vector<std::string>{"/Personal", "/U", "extra"}}) {
+  for (const auto &args :
+       {std::vector<std::string>{"-U"}, std::vector<std::string>{"U"},
+        std::vector<std::string>{"/Personal:"}, std::vector<std::string>{"/U", ""},
+        std::vector<std::string>{"/Personal", "/U", "extra"}}) {
     RunResult r = setReg(args);
     EXPECT_EQ(r.status, 1u) << args.back();
     EXPECT_EQ(r.out, "") << args.back();
@@ -154,8 +154,8 @@ TEST_F(VekSetReg, AnyOtherArgumentIsRefusedAndNothingChanges) {
 }
 
 TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
-  for (const auto &args : {std::vector<std::string>{"/U"},
-                           std::vector<std::string>{"/U", "/Personal"}}) {
+  for (const auto &args :
+       {std::vector<std::string>{"/U"}, std::vector<std::string>{"/U", "/Personal"}}) {
     RunResult r = setReg(args);
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... was not registered\r\n");
@@ -319,6 +319,7 @@ TEST_F(VekSetReg, ListShowsBothHivesAndWritesNothing) {
   EXPECT_EQ(r.err, "");
   const std::string plain = narrow(tree_home(Home::Plain)),
                     nonAscii = narrow(tree_home(Home::NonAscii));
+  // clang-format off
   EXPECT_EQ(r.out, "Registered installations of Vek:\n"
                    "HKEY_LOCAL_MACHINE\\Software\\Tarquel\\Vek\n"
                    "  4.5.1 Pre-release  " + narrow(gone) + "  (folder missing)\n"
@@ -329,6 +330,7 @@ TEST_F(VekSetReg, ListShowsBothHivesAndWritesNothing) {
                    "  4.6.0 Pre-release  " + nonAscii + "  (current)\n"
                    "HKEY_CURRENT_USER\\Software\\Tarquel\\Vek64\n"
                    "  4.6.0 Pre-release  " + nonAscii + "  (current)\n");
+  // clang-format on
   EXPECT_EQ(dumpBothHives(), before) << "the list writes nothing";
 }
 
@@ -341,17 +343,19 @@ TEST_F(VekSetReg, ListMarksWhatTheProductKeyNames) {
   reg_set_string(HKEY_CURRENT_USER, product, L"Current Version", L"4.7.0 Pre-release");
   RunResult r = setReg({"/LIST"});
   EXPECT_EQ(r.status, 0u) << r.err;
+  // clang-format off
   EXPECT_EQ(r.out, "Registered installations of Vek:\n"
                    "HKEY_CURRENT_USER\\Software\\Tarquel\\Vek\n"
                    "  4.6.0 Pre-release  (no InstallPath)\n"
                    "  4.7.0 Pre-release  " + narrow(tree_home(Home::Blank)) + "  (current)\n");
+  // clang-format on
 }
 
 TEST_F(VekSetReg, ListTakesNoOtherOption) {
   ASSERT_EQ(setReg({}).status, 0u);
   std::string before = dumpBothHives();
-  for (const auto &args : {std::vector<std::string>{"/List", "/U"},
-                           std::vector<std::string>{"/Personal", "/List"}}) {
+  for (const auto &args :
+       {std::vector<std::string>{"/List", "/U"}, std::vector<std::string>{"/Personal", "/List"}}) {
     RunResult r = setReg(args);
     EXPECT_EQ(r.status, 1u) << args[0];
     EXPECT_EQ(r.out, "") << args[0];

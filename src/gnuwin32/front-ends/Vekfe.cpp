@@ -15,9 +15,9 @@
 #include "exit_status.h"
 #include "file_identity.h"
 #include "modulename.h"
+#include "owned_home.h"
 #include "start_child.h"
 #include "vekfe_line.h"
-#include "owned_home.h"
 #include "wide_args_check.h"
 
 namespace {
@@ -26,10 +26,11 @@ namespace {
 /// architecture shown is the one in force before any option changed it.
 void Usage(const char *name, const char *arch) {
   std::fprintf(stderr, "Usage: %s [command args]\n\n", name);
-  std::fputs("where 'command args' can be\n\n"
-             "  --arch n   for n=i386, x64, 32 or 64\n"
-             "  any other arguments listed by ",
-             stderr);
+  std::fputs(
+      "where 'command args' can be\n\n"
+      "  --arch n   for n=i386, x64, 32 or 64\n"
+      "  any other arguments listed by ",
+      stderr);
   std::fprintf(stderr, "%s --arch %s --help\n", name, arch);
 }
 

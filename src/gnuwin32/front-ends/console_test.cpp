@@ -102,9 +102,8 @@ class Console : public ::testing::Test {
   }
 
   void type(const std::string &line) {
-    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t -l " +
-                    shell_quoted(line) + " && /usr/bin/tmux -L " + socket_ +
-                    " send-keys -t t Enter");
+    run_unix_script("/usr/bin/tmux -L " + socket_ + " send-keys -t t -l " + shell_quoted(line) +
+                    " && /usr/bin/tmux -L " + socket_ + " send-keys -t t Enter");
   }
 
   /// conprobe's notes once the program has ended: before, after, status.
@@ -177,16 +176,14 @@ TEST_F(Console, VersionMismatchRestoresCodePages) {
     ASSERT_FALSE(notes.empty()) << pane();
     EXPECT_EQ(notes["status"], "1") << narrow(front);
     EXPECT_EQ(notes["after"], notes["before"]) << narrow(front);
-    EXPECT_NE(pane().find("Error: VEK.DLL version does not match"), std::string::npos)
-        << pane();
+    EXPECT_NE(pane().find("Error: VEK.DLL version does not match"), std::string::npos) << pane();
     TearDown();
     DeleteFileW((dir_ + L"\\probe.txt").c_str());
   }
 }
 
 TEST_F(Console, VekguiStartedFromAConsoleWritesToIt) {
-  start(program(L"Vekgui.exe"), {"--no-echo", "-e", "show from the GUI front-end", "-e",
-                                 "quit 4"});
+  start(program(L"Vekgui.exe"), {"--no-echo", "-e", "show from the GUI front-end", "-e", "quit 4"});
   auto notes = probe();
   ASSERT_FALSE(notes.empty()) << pane();
   EXPECT_EQ(notes["status"], "4");
@@ -212,6 +209,7 @@ TEST_F(Console, CtrlCIsLeftToTheChildOnEveryRoute) {
     std::wstring program;
     std::vector<std::string> args;
   };
+  // clang-format off
   const Route routes[] = {
       {"Vek CMD prog", x64 + L"Vek.exe", {"CMD", narrow(prog)}},
       {"Vekcmd prog", x64 + L"Vekcmd.exe", {narrow(prog)}},
@@ -221,6 +219,7 @@ TEST_F(Console, CtrlCIsLeftToTheChildOnEveryRoute) {
       {"bin\\Vek.exe CMD prog", home + L"\\bin\\Vek.exe", {"CMD", narrow(prog)}},
       {"hand-off", x64 + L"Vek.exe", {"--vanilla"}},
   };
+  // clang-format on
   const std::wstring ready = dir_ + L"\\ready.txt", done = dir_ + L"\\done.txt";
   const std::string socket = socket_;
   for (const auto &route : routes) {

@@ -9,6 +9,7 @@
 // encoding of every other program of the installation (a test reading the
 // pipe receives the name's UTF-8 bytes, line ends as CR LF).
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <array>

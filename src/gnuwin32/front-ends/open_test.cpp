@@ -19,8 +19,8 @@ std::wstring openExe() { return tree_home(Home::Plain) + L"\\bin\\x64\\open.exe"
 
 void setDefault(const std::wstring &key, const std::wstring &value) {
   HKEY h;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + key).c_str(), 0,
-                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, (L"Software\\Classes\\" + key).c_str(), 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
             ERROR_SUCCESS);
   RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
                  DWORD((value.size() + 1) * sizeof(wchar_t)));
@@ -90,8 +90,8 @@ TEST(Open, StatusTellsOfTheLastFailure) {
   write_file(t.dir + L"\\b.vekopenb", "x");
   write_file(t.dir + L"\\c.zzqnoassoc", "x");
 
-  RunResult firstMissing =
-      run(openExe(), {"missing/x.vekopenb", "a.vekopenb", "--help"}, t.options);
+  RunResult firstMissing = run(openExe(), {"missing/x.vekopenb", "a.vekopenb", "--help"},
+                               t.options);
   EXPECT_EQ(firstMissing.status, 34u);
   EXPECT_EQ(firstMissing.err, "'missing/x.vekopenb' not found\n'--help' not found\n");
 
@@ -141,14 +141,15 @@ TEST(Open, NonAsciiNamesOpenAndShowAsGiven) {
   EXPECT_TRUE(opened[0].ends_with("\\" + japan + ".vekopend")) << opened[0];
   EXPECT_TRUE(opened[1].ends_with("\\" + gruss + ".vekopend")) << opened[1];
 
-  RunResult failing = run(openExe(),
-                          {"fehlt/" + japan + ".vekopend", gruss + ".vekopend",
-                           gruss + ".zzqnoassoc"},
-                          t.options);
+  RunResult failing = run(
+      openExe(), {"fehlt/" + japan + ".vekopend", gruss + ".vekopend", gruss + ".zzqnoassoc"},
+      t.options);
   EXPECT_EQ(failing.status, 63u);
+  // clang-format off
   EXPECT_EQ(failing.raw_err, "'fehlt/" + japan + ".vekopend' not found\r\n"
                              "file association for '" + gruss +
                                  ".zzqnoassoc' not available or invalid\r\n");
+  // clang-format on
   EXPECT_EQ(waitForRecords(t.record, 3).size(), 3u);
 }
 
@@ -164,8 +165,8 @@ TEST(Open, NonAsciiNameThroughTheOpenCommand) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_TRUE(records[0].wargv.at(1).ends_with("\\" + name)) << records[0].wargv.at(1);
 
-  RunResult missing =
-      run(tree_home(Home::NonAscii) + L"\\bin\\x64\\Vekcmd.exe", {"open", "x" + name}, t.options);
+  RunResult missing = run(tree_home(Home::NonAscii) + L"\\bin\\x64\\Vekcmd.exe",
+                          {"open", "x" + name}, t.options);
   EXPECT_EQ(missing.status, 34u);
   EXPECT_EQ(missing.err, "'x" + name + "' not found\n");
 }

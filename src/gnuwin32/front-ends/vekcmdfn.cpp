@@ -13,8 +13,8 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "layout.h"
-#include "start_child.h"
 #include "owned_home.h"
+#include "start_child.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Vek and Vekcmd as users run them, in installed trees.
+#include "vekcmdfn.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +10,6 @@
 
 #include "hostile.h"
 #include "process.h"
-#include "vekcmdfn.h"
 #include "record.h"
 #include "text.h"
 #include "trees.h"
@@ -83,8 +84,8 @@ TEST(Usage, CommandProgramUnderAnotherNameIsVekCmd) {
   RunResult help = run(renamed, {"--help"}, tree.options());
   EXPECT_EQ(help.status, 0u);
   ASSERT_EQ(tree.records().size(), 1u);
-  EXPECT_EQ(tree.records()[0].wargv, (std::vector<std::string>{
-                                          tree.records()[0].wargv[0], "--help"}));
+  EXPECT_EQ(tree.records()[0].wargv,
+            (std::vector<std::string>{tree.records()[0].wargv[0], "--help"}));
 }
 
 TEST(Help, MainProgramRunsTheFrontEndHelpFirst) {
@@ -115,8 +116,7 @@ TEST(Home, VekhomeWordPrintsTheHomeWithoutLineEnd) {
   for (const auto &c : cases) {
     RunResult r = run(installed(c.home, L"Vek.exe"), {"VEKHOME", "ignored"});
     EXPECT_EQ(r.status, 0u);
-    EXPECT_EQ(r.raw_out, narrow(c.expectShort ? short_path(tree_home(c.home))
-                                              : tree_home(c.home)));
+    EXPECT_EQ(r.raw_out, narrow(c.expectShort ? short_path(tree_home(c.home)) : tree_home(c.home)));
     EXPECT_EQ(r.raw_out.find(' '), std::string::npos);
     EXPECT_EQ(r.err, "");
   }

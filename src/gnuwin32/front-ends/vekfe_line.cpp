@@ -18,9 +18,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kArchName
 
 constexpr std::array<std::string_view, 2> kScriptSuffixes = {"Vekscript.exe", "Vekscript"};
 
-std::string archText(std::string_view value) {
-  return std::string(value.substr(0, kFeArchLimit));
-}
+std::string archText(std::string_view value) { return std::string(value.substr(0, kFeArchLimit)); }
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -70,8 +68,8 @@ std::string fe_program_path(std::string_view home, std::string_view arch, bool s
 
 std::string arch_not_installed_message(std::string_view arch, std::string_view missing,
                                        const std::vector<std::string> &installed, bool script) {
-  std::string message = "architecture " + std::string(arch) + " is not installed in this home: " +
-                        std::string(missing) + " is missing\n";
+  std::string message = "architecture " + std::string(arch) +
+                        " is not installed in this home: " + std::string(missing) + " is missing\n";
   if (installed.empty()) {
     message += "no architecture folder of this home's bin holds ";
     message += script ? "Vekscript.exe" : "Vek.exe";
@@ -86,10 +84,9 @@ std::string arch_not_installed_message(std::string_view arch, std::string_view m
 }
 
 bool names_script_runner(std::string_view program) {
-  return std::any_of(kScriptSuffixes.begin(), kScriptSuffixes.end(),
-                     [&](std::string_view suffix) {
-                       return ends_with_ignoring_case(program, suffix);
-                     });
+  return std::any_of(kScriptSuffixes.begin(), kScriptSuffixes.end(), [&](std::string_view suffix) {
+    return ends_with_ignoring_case(program, suffix);
+  });
 }
 
 Child fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg, int argc,

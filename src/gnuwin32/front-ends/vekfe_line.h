@@ -60,5 +60,4 @@ bool names_script_runner(std::string_view program);
 Child fe_child(std::string_view home, std::string_view arch, bool script, int cmdarg, int argc,
                char **argv);
 
-
 #endif

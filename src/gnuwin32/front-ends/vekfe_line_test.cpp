@@ -1,10 +1,10 @@
 // The architecture dispatcher's choices and its command line, called directly.
+#include "vekfe_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "vekfe_line.h"
 
 namespace {
 
@@ -101,12 +101,18 @@ TEST(FeTarget, ScriptRunnerByNameSuffixIgnoringCase) {
     const char *name;
     bool script;
   } cases[] = {
-      {"Vekscript.exe", true},     {"VEKSCRIPT.EXE", true},
-      {"vekscript", true},         {"C:\\Vek\\bin\\Vekscript.exe", true},
-      {"C:/Vek/bin/VekScript", true}, {"myVekscript", true},
-      {"Vek.exe", false},          {"Vek", false},
-      {"Vekscript.bat", false},    {"Vekscript.exe ", false},
-      {"script.exe", false},       {"", false},
+      {"Vekscript.exe", true},
+      {"VEKSCRIPT.EXE", true},
+      {"vekscript", true},
+      {"C:\\Vek\\bin\\Vekscript.exe", true},
+      {"C:/Vek/bin/VekScript", true},
+      {"myVekscript", true},
+      {"Vek.exe", false},
+      {"Vek", false},
+      {"Vekscript.bat", false},
+      {"Vekscript.exe ", false},
+      {"script.exe", false},
+      {"", false},
       {"C:\\Vekscript\\Vek.exe", false},
   };
   for (const auto &c : cases)

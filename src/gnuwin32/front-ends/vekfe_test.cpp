@@ -73,7 +73,8 @@ void expectStarted(const DispatchTree &tree, const std::wstring &program, const 
 }
 
 std::string usage(const std::string &name) {
-  return "Usage: " + name + " [command args]\n\nwhere 'command args' can be\n\n"
+  return "Usage: " + name +
+         " [command args]\n\nwhere 'command args' can be\n\n"
          "  --arch n   for n=i386, x64, 32 or 64\n  any other arguments listed by " +
          name + " --arch x64 --help\n";
 }
@@ -102,7 +103,8 @@ TEST(VekfeTarget, ChosenFromTheProgramNameAsWritten) {
   }
   // Run as its own file under a name without extension, too.
   tree.forget();
-  RunResult bare = run_line(quote_for_test(tree.home + L"\\bin\\vekscript") + L" x", tree.options());
+  RunResult bare = run_line(quote_for_test(tree.home + L"\\bin\\vekscript") + L" x",
+                            tree.options());
   ASSERT_EQ(bare.status, 0u) << bare.err;
   expectStarted(tree, tree.target(L"x64", L"Vekscript.exe"), {"x"}, "bin\\vekscript");
 }
@@ -153,8 +155,8 @@ TEST(VekfeArch, FromVekArchWithoutItsLeadingSeparator) {
   struct {
     const wchar_t *value;
     const wchar_t *arch;
-  } cases[] = {{L"/x64", L"x64"}, {L"/i386", L"i386"}, {L"\\i386", L"i386"}, {L"", L"x64"},
-               {L"x64", L"x64"}, {L"i386", L"i386"}};
+  } cases[] = {{L"/x64", L"x64"}, {L"/i386", L"i386"}, {L"\\i386", L"i386"},
+               {L"", L"x64"},     {L"x64", L"x64"},    {L"i386", L"i386"}};
   for (const auto &c : cases) {
     tree.forget();
     RunResult r = run(tree.top(L"Vek.exe"), {"x"}, tree.withArch(c.value));
@@ -219,8 +221,8 @@ TEST(VekfeSelf, VekArchLeadingBackIsRefusedBeforeAnythingStarts) {
     for (const wchar_t *value : {L"/", L"a/", L"/.", L".", L"/..", L"/..\\..\\zz"}) {
       RunResult r = fencedRun(tree, name, tree.withArch(value));
       EXPECT_EQ(r.status, 1u) << narrow(value);
-      EXPECT_EQ(r.err, "VEK_ARCH=" + narrow(value) +
-                           " names no architecture folder (such as /x64)\n");
+      EXPECT_EQ(r.err,
+                "VEK_ARCH=" + narrow(value) + " names no architecture folder (such as /x64)\n");
     }
   EXPECT_TRUE(tree.records().empty());
 }

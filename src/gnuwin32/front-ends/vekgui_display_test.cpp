@@ -79,9 +79,13 @@ struct BoxCase {
 
 TEST_F(WithDisplay, VekguiFailureBoxesWaitForOkThenEndWithStatusOne) {
   const BoxCase cases[] = {
-      {L"VEK_STANDIN_VERSION", L"9.9.9", L"VEK.DLL version does not match",
+      {L"VEK_STANDIN_VERSION",
+       L"9.9.9",
+       L"VEK.DLL version does not match",
        {"GA_startgraphapp", "getDLLVersion"}},
-      {L"VEK_STANDIN_SETUPUI", L"fail", L"Error setting up console.  Try --vanilla option.",
+      {L"VEK_STANDIN_SETUPUI",
+       L"fail",
+       L"Error setting up console.  Try --vanilla option.",
        {"GA_startgraphapp", "getDLLVersion", "cmdlineoptions", "setupui", "GA_exitapp"}},
   };
   for (const auto &c : cases) {

@@ -13,7 +13,6 @@ using Names = std::vector<std::string>;
 
 std::wstring vekgui() { return installed_program(Home::Plain, L"Vekgui.exe"); }
 
-
 TEST(VekguiHeadless, RunsOnWithoutAConsole) {
   Traced t;
   RunResult r = run(vekgui(), {"--no-echo", "-e", "show from gui", "-e", "quit 3"}, t.options);
@@ -41,7 +40,8 @@ TEST(VekguiHeadless, FailureBoxesDoNotHangAndEndWithStatus1) {
   };
   const Case cases[] = {
       {L"VEK_STANDIN_VERSION", L"4.6.1", {"GA_startgraphapp", "getDLLVersion"}},
-      {L"VEK_STANDIN_SETUPUI", L"fail",
+      {L"VEK_STANDIN_SETUPUI",
+       L"fail",
        {"GA_startgraphapp", "getDLLVersion", "cmdlineoptions", "setupui", "GA_exitapp"}},
   };
   for (const auto &c : cases) {

@@ -53,8 +53,8 @@ bool talksThroughTerminalPipes() {
 /// output thrown away.
 bool winptyAnswers() {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  UniqueHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inherit, OPEN_EXISTING, 0, nullptr));
+  UniqueHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr));
   StartOptions options;
   options.output = is_open(nul) ? nul.get() : nullptr;
   options.notFound = [] { return kWinptyAbsent; };

@@ -38,10 +38,9 @@ TEST(VektermEngine, ShowWindowValueOfTheStartupInformationReachesTheToolkit) {
   // As a shortcut set to "Minimized" (7) or "Maximized" (3) starts a program;
   // unset, the default 10.
   for (const wchar_t *program : {L"Vekterm.exe", L"Vekgui.exe"})
-    for (std::optional<unsigned short> show : {std::optional<unsigned short>{0},
-                                               std::optional<unsigned short>{3},
-                                               std::optional<unsigned short>{7},
-                                               std::optional<unsigned short>{}}) {
+    for (std::optional<unsigned short> show :
+         {std::optional<unsigned short>{0}, std::optional<unsigned short>{3},
+          std::optional<unsigned short>{7}, std::optional<unsigned short>{}}) {
       Traced t;
       t.options.show_window = show;
       RunResult r = run(installed_program(Home::Plain, program), {"-e", "quit 0"}, t.options);
@@ -61,8 +60,8 @@ TEST(VektermEngine, NonInteractiveCallsInOrder) {
   EXPECT_EQ(r.out, "> show hi\nhi\n");
   auto calls = t.calls();
   EXPECT_EQ(call_names(calls),
-            (Names{"GA_startgraphapp", "Vek_is_redirection_tty", "getDLLVersion",
-                   "cmdlineoptions", "GA_initapp", "readconsolecfg", "Vekf_mainloop"}));
+            (Names{"GA_startgraphapp", "Vek_is_redirection_tty", "getDLLVersion", "cmdlineoptions",
+                   "GA_initapp", "readconsolecfg", "Vekf_mainloop"}));
   ASSERT_EQ(calls.size(), 7u);
   EXPECT_EQ(calls[0].get("instance"), "module");
   EXPECT_EQ(calls[0].get("previous"), "null");
@@ -82,8 +81,8 @@ TEST(VektermEngine, InteractiveFromTheStartWithHistory) {
   write_file(t.dir + L"\\hist.txt", "show one\nshow two\n");
   t.set(L"VEK_STANDIN_CONSOLECFG", t.dir + L"\\console.cfg");
   // Input from a terminal's pipe, output to a plain pipe: interactive, no restart.
-  RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
-                                        {.input = true, .output = false},
+  RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {},
+                                        t.options, {.input = true, .output = false},
                                         "show typed\nquit 5\n");
   EXPECT_EQ(r.status, 5u) << r.err;
   EXPECT_EQ(r.out, "> typed\n> ");
@@ -192,8 +191,8 @@ TEST(VektermRestart, WhichArgumentsRestartUnderWinpty) {
     expected.insert(expected.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(records[1].argv, expected) << shown;
     // No version check and no engine start in the restarting process.
-    EXPECT_EQ(names, (Names{"GA_startgraphapp", "Vek_is_redirection_tty",
-                            "Vek_is_redirection_tty"}))
+    EXPECT_EQ(names,
+              (Names{"GA_startgraphapp", "Vek_is_redirection_tty", "Vek_is_redirection_tty"}))
         << shown;
   }
 }
@@ -218,8 +217,8 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
   {
     Traced t;
     RecordingWinpty failing(t, L"1");
-    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
-                                          {}, "show here\nquit 4\n");
+    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {},
+                                          t.options, {}, "show here\nquit 4\n");
     EXPECT_EQ(r.status, 4u) << r.err;
     auto records = failing.records();
     ASSERT_EQ(records.size(), 1u);  // the probe only
@@ -229,8 +228,8 @@ TEST(VektermRestart, FailingOrMissingWinptyMeansRunningHere) {
   {
     Traced t;  // no winpty anywhere on the search path
     t.set(L"PATH", L"C:\\windows\\system32;C:\\windows");
-    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {}, t.options,
-                                          {}, "quit 6\n");
+    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {},
+                                          t.options, {}, "quit 6\n");
     EXPECT_EQ(r.status, 6u) << r.err;
     EXPECT_TRUE(has_call(t.calls(), "Vekf_mainloop"));
   }
@@ -291,8 +290,8 @@ TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
   for (TerminalPipes pipes : {TerminalPipes{true, false}, TerminalPipes{false, true}}) {
     Traced t;
     RecordingWinpty winpty(t);
-    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"), {"--vanilla"},
-                                          t.options, pipes, "quit 0\n");
+    RunResult r = run_with_terminal_pipes(installed_program(Home::Plain, L"Vekterm.exe"),
+                                          {"--vanilla"}, t.options, pipes, "quit 0\n");
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_TRUE(winpty.records().empty());
     EXPECT_TRUE(has_call(t.calls(), "Vekf_mainloop"));
@@ -302,9 +301,8 @@ TEST(VektermRestart, OnlyWhenBothStreamsAreTerminalPipes) {
 TEST(VektermHandOff, VekStartsTheRealVektermAndReturnsItsStatus) {
   for (Home home : {Home::Plain, Home::Blank, Home::NonAscii}) {
     Traced t;
-    RunResult r = run(installed_program(home, L"Vek.exe"), {"--vanilla", "-e", "show \xc3\xbc", "-e",
-                                                  "quit 7"},
-                      t.options);
+    RunResult r = run(installed_program(home, L"Vek.exe"),
+                      {"--vanilla", "-e", "show \xc3\xbc", "-e", "quit 7"}, t.options);
     EXPECT_EQ(r.status, 7u) << r.err;
     EXPECT_EQ(r.out, "> show \xc3\xbc\n\xc3\xbc\n> quit 7\n");
     const auto calls = t.calls();

@@ -42,13 +42,13 @@ TEST(WinptyDecision, LastDecidingArgumentWins) {
       {{"-e", "x"}, false},
       {{"-f", "x"}, false},
       {{"--file"}, false},
-      {{"--file=x"}, true},            // only the exact word counts
+      {{"--file=x"}, true},  // only the exact word counts
       {{"--file", "--ess"}, true},
       {{"-f", "x", "--ess"}, true},
-      {{"-e", "--ess"}, false},        // "--ess" is the operand of -e
+      {{"-e", "--ess"}, false},  // "--ess" is the operand of -e
       {{"-f", "--ess"}, false},
       {{"--ess", "-e", "x"}, false},
-      {{"-e"}, false},                 // the skip runs past the end
+      {{"-e"}, false},  // the skip runs past the end
       {{"-f"}, false},
       {{"--args", "-e", "x"}, false},  // script arguments are examined too
       {{"--ess", "--file"}, false},

@@ -14,14 +14,14 @@
 #include "batch_options.h"
 #include "child.h"
 #include "cmdline.h"
-#include "file_identity.h"
 #include "commands.h"
 #include "exit_status.h"
+#include "file_identity.h"
 #include "layout.h"
-#include "vekversion.h"
+#include "owned_home.h"
 #include "start_child.h"
 #include "unique_handle.h"
-#include "owned_home.h"
+#include "vekversion.h"
 
 namespace {
 
@@ -45,9 +45,9 @@ void printHelp(const char *name) {
 }
 
 void printVersion(const char *name) {
-  std::fprintf(stderr, "%s BATCH of Vek %s.%s %s (%s-%s-%s r%d)\n%s\n", name, kVekMajor,
-               kVekMinor, kVekStatus, kVekYear, kVekMonth, kVekDay,
-               kVekRevision, "Runs a Vek script without interaction, output and errors to one file.");
+  std::fprintf(stderr, "%s BATCH of Vek %s.%s %s (%s-%s-%s r%d)\n%s\n", name, kVekMajor, kVekMinor,
+               kVekStatus, kVekYear, kVekMonth, kVekDay, kVekRevision,
+               "Runs a Vek script without interaction, output and errors to one file.");
 }
 
 /// The output file of one run: opened without cutting it, so that it keeps
@@ -64,8 +64,8 @@ class OutputFile {
   /// message on failure.
   std::optional<int> open() {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    handle_.reset(CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                              OPEN_ALWAYS, 0, nullptr));
+    handle_.reset(CreateFileA(name_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, OPEN_ALWAYS,
+                              0, nullptr));
     if (!is_open(handle_)) {
       std::fputs("unable to open output file\n", stderr);
       return kBatchNoOutput;

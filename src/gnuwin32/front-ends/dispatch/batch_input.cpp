@@ -36,7 +36,7 @@ std::optional<int> refuse_unreadable_input(const std::string &infile, const std:
   std::string why = whyUnreadable(infile);
   if (why.empty())
     return std::nullopt;
-  std::fprintf(stderr, "input file %s %s: nothing was run, %s was left as it was\n",
-               infile.c_str(), why.c_str(), outfile.c_str());
+  std::fprintf(stderr, "input file %s %s: nothing was run, %s was left as it was\n", infile.c_str(),
+               why.c_str(), outfile.c_str());
   return kBatchNoInput;
 }

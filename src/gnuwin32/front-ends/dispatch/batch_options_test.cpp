@@ -28,6 +28,7 @@ struct Case {
 };
 
 TEST(BatchOptions, Table) {
+  // clang-format off
   const Case cases[] = {
       {{"script.Vek"}, Action::Run, 0, "", "script.Vek", "script.Vekout"},
       {{"script"}, Action::Run, 0, "", "script", "script.Vekout"},
@@ -50,6 +51,7 @@ TEST(BatchOptions, Table) {
       {{".Vek"}, Action::Run, 0, "", ".Vek", ".Vekout"},
       {{"Vek"}, Action::Run, 0, "", "Vek", "Vek.Vekout"},
   };
+  // clang-format on
   for (const auto &c : cases) {
     std::string name = c.args.empty() ? "(none)" : c.args[0] + "...";
     BatchRequest r = parse(c.args);

@@ -15,7 +15,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-Args tail(const Record &r) { return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end()); }
+Args tail(const Record &r) {
+  return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end());
+}
 
 std::string withoutCarriageReturns(std::string s) {
   std::erase(s, '\r');
@@ -34,7 +36,8 @@ TEST(Batch, BothStreamsLandInTheOutputFileInOrder) {
   CommandTree tree;
   std::string script = narrow(tree.root + L"\\script.Vek");
   write_file(widen(script), "show hi\n");
-  RunResult r = batch(tree, {script}, {{L"VEK_RECORD_ALTERNATE", L"6"}, {L"VEK_RECORD_STATUS", L"300"}});
+  RunResult r = batch(tree, {script},
+                      {{L"VEK_RECORD_ALTERNATE", L"6"}, {L"VEK_RECORD_STATUS", L"300"}});
   EXPECT_EQ(r.status, 300u);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");
@@ -98,6 +101,7 @@ struct NameCase {
 
 TEST(Batch, OptionsAndOutputNames) {
   CommandTree tree;
+  // clang-format off
   const NameCase cases[] = {
       {{"script.Vek"}, "script.Vek", L"script.Vekout", {}},
       {{"script"}, "script", L"script.Vekout", {}},
@@ -108,6 +112,7 @@ TEST(Batch, OptionsAndOutputNames) {
       {{"script.Vek", "--help"}, "script.Vek", L"--help", {}},
       {{"-", "--x y", "s.Vek"}, "s.Vek", L"s.Vekout", {"-", "--x", "y"}},
   };
+  // clang-format on
   for (const auto &c : cases) {
     remove_tree(tree.record);
     write_file(tree.root + L"\\" + widen(c.infile), "show hi\n");
@@ -132,7 +137,8 @@ TEST(Batch, OptionsFromTheEnvironmentComeFirst) {
   CommandTree tree;
   write_file(tree.root + L"\\s.Vek", "show hi\n");
   ASSERT_EQ(batch(tree, {"--vanilla", "s.Vek"}, {{L"VEK_BATCH_OPTIONS", L"--a  --b"}}).status, 0u);
-  EXPECT_EQ(tail(tree.only()), (Args{"-f", "s.Vek", "--restore", "--save", "--a", "--b", "--vanilla"}));
+  EXPECT_EQ(tail(tree.only()),
+            (Args{"-f", "s.Vek", "--restore", "--save", "--a", "--b", "--vanilla"}));
 }
 
 TEST(Batch, FailuresAndTheirStatuses) {
@@ -145,17 +151,19 @@ TEST(Batch, FailuresAndTheirStatuses) {
     unsigned long status;
     const char *err;
   };
+  // clang-format off
   const Case cases[] = {
       {"no input", {"--no-timing"}, {}, 1, "no input file\n"},
       {"missing directory", {"s.Vek", "missing\\out.txt"}, {}, 2, "unable to open output file\n"},
-      {"options from the environment", {"s.Vek"}, {{L"VEK_BATCH_OPTIONS", std::wstring(9999, L'e')}}, 27,
-       "command line too long\n"},
-      {"the whole line", {"s.Vek"}, {{L"VEK_BATCH_OPTIONS", std::wstring(9998, L'e')}}, 27,
-       "command line too long\n"},
+      {"options from the environment", {"s.Vek"},
+       {{L"VEK_BATCH_OPTIONS", std::wstring(9999, L'e')}}, 27, "command line too long\n"},
+      {"the whole line", {"s.Vek"},
+       {{L"VEK_BATCH_OPTIONS", std::wstring(9998, L'e')}}, 27, "command line too long\n"},
       {"an option", {std::string(9900, '-'), "-x", "s.Vek"}, {}, 27, "command line too long\n"},
       {"line with options", {"-" + std::string(9899, 'o'), "s.Vek"}, {}, 27,
        "command line too long\n"},
   };
+  // clang-format on
   for (const auto &c : cases) {
     remove_tree(tree.root + L"\\s.Vekout");
     RunResult r = batch(tree, c.args, c.env);
@@ -224,8 +232,9 @@ TEST(Batch, AnInputThatCannotBeReadIsRefusedBeforeTheOutputIsTouched) {
   // A derived output name is not made.
   RunResult derived = batch(tree, {"--vanilla", "nosuch.Vek"});
   EXPECT_EQ(derived.status, 1u);
-  EXPECT_EQ(derived.err, "input file nosuch.Vek not found: nothing was run, nosuch.Vekout was left "
-                         "as it was\n");
+  EXPECT_EQ(derived.err,
+            "input file nosuch.Vek not found: nothing was run, nosuch.Vekout was left "
+            "as it was\n");
   EXPECT_FALSE(file_exists(tree.root + L"\\nosuch.Vekout"));
   EXPECT_TRUE(tree.records().empty());
 }

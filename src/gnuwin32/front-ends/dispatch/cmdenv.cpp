@@ -12,9 +12,9 @@
 #include "Vekenviron.h"
 #include "exit_status.h"
 #include "layout.h"
-#include "vekversion.h"
 #include "owned_user.h"
 #include "vekhome.h"
+#include "vekversion.h"
 
 namespace {
 

@@ -28,8 +28,9 @@ Record runInstall(const CommandTree &tree, const EnvChanges &changes = {}) {
 
 TEST(CommandEnvironment, WhatEveryCommandSets) {
   CommandTree tree;
-  Record rec = runInstall(tree, {{L"VEK_VERSION", L"1.0"}, {L"VEK_CMD", L"x"},
-                                 {L"BINDIR", L"y"}, {L"VEK_ARCH", L"/i386"}});
+  Record rec = runInstall(
+      tree,
+      {{L"VEK_VERSION", L"1.0"}, {L"VEK_CMD", L"x"}, {L"BINDIR", L"y"}, {L"VEK_ARCH", L"/i386"}});
   EXPECT_EQ(rec.env["VEK_HOME"], slashed(tree.h));
   EXPECT_EQ(rec.env["VEK_VERSION"], "4.6.0");
   EXPECT_EQ(rec.env["VEK_CMD"], "Vek CMD");
@@ -126,7 +127,9 @@ TEST(CommandEnvironment, TemporaryDirectory) {
       {"missing", {{L"TMPDIR", missing}, {L"TEMP", missing}, {L"TMP", tmp}}, tmp},
       {"TEMP unset", {{L"TMPDIR", std::nullopt}, {L"TEMP", std::nullopt}, {L"TMP", tmp}}, tmp},
       {"none usable",
-       {{L"TMPDIR", std::nullopt}, {L"TEMP", L""}, {L"TMP", file},
+       {{L"TMPDIR", std::nullopt},
+        {L"TEMP", L""},
+        {L"TMP", file},
         {L"VEK_USER", missing + L"\\\\"}},
        missing},
   };
@@ -139,8 +142,7 @@ TEST(CommandEnvironment, HomeKeptOrSetToTheUserDirectory) {
   EXPECT_EQ(runInstall(tree, {{L"HOME", L""}}).env["HOME"], "");
   EXPECT_EQ(runInstall(tree, {{L"HOME", std::nullopt}, {L"VEK_USER", L"D:\\u\\"}}).env["HOME"],
             "D:\\u");
-  EXPECT_EQ(runInstall(tree, {{L"HOME", L"D:/h/"}, {L"VEK_USER", L"D:\\u"}}).env["HOME"],
-            "D:/h/");
+  EXPECT_EQ(runInstall(tree, {{L"HOME", L"D:/h/"}, {L"VEK_USER", L"D:\\u"}}).env["HOME"], "D:/h/");
 }
 
 TEST(IsDir, ExistingDirectoriesOnly) {

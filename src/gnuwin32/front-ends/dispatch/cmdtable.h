@@ -16,8 +16,8 @@ struct CommandRow {
   std::string_view word;  ///< compared exactly, case included
   std::string_view format;
   std::array<TemplateArg, 3> args;  ///< one for each %s of format, in order
-  std::string_view separator;  ///< before each passed-on argument
-  ProgramSearch search;        ///< Installed, or PathOnly for a tool the system names
+  std::string_view separator;       ///< before each passed-on argument
+  ProgramSearch search;             ///< Installed, or PathOnly for a tool the system names
 };
 
 /// How many %s places format holds.
@@ -33,6 +33,7 @@ inline constexpr std::string_view kNextArg = "nextArg";
 // Sized by its rows. A new command word is one row here, one line of the usage
 // list (vekcmdfn.cpp) and one help case of command_help_test, which holds the
 // three against each other.
+// clang-format off
 inline constexpr auto kCommandTable = std::to_array<CommandRow>({
     {"INSTALL",
      "\"\"%s/%s/Vekterm.exe\" -e tools:::.install_packages() VEK_DEFAULT_PACKAGES= "
@@ -86,6 +87,7 @@ inline constexpr auto kCommandTable = std::to_array<CommandRow>({
     {"config", "\"sh \"%s/bin/config.sh\"", {TemplateArg::Home}, " ", ProgramSearch::PathOnly},
     {"open", "\"\"%s/%s/open.exe\"", {TemplateArg::Home, TemplateArg::ArchDir}, " ", ProgramSearch::Installed},
 });
+// clang-format on
 
 // Every place of a row has its filler: a row that needs more does not compile.
 static_assert([] {

@@ -37,11 +37,16 @@ TEST(CommandTable, FallbackBySuffix) {
     ProgramSearch search;
   };
   const Case cases[] = {
-      {"make", "\"make", kWord},        {"tool.sh", "\"sh tool.sh", kPath},
-      {"x.pl", "\"perl x.pl", kPath},   {"tool.SH", "\"tool.SH", kWord},
-      {"sh", "\"sh", kWord},            {"pl", "\"pl", kWord},
-      {".sh", "\"sh .sh", kPath},       {"install", "\"install", kWord},
-      {"BATCH2", "\"BATCH2", kWord},    {"VEKHOME", "\"VEKHOME", kWord},
+      {"make", "\"make", kWord},
+      {"tool.sh", "\"sh tool.sh", kPath},
+      {"x.pl", "\"perl x.pl", kPath},
+      {"tool.SH", "\"tool.SH", kWord},
+      {"sh", "\"sh", kWord},
+      {"pl", "\"pl", kWord},
+      {".sh", "\"sh .sh", kPath},
+      {"install", "\"install", kWord},
+      {"BATCH2", "\"BATCH2", kWord},
+      {"VEKHOME", "\"VEKHOME", kWord},
       {"a.sh.pl", "\"perl a.sh.pl", kPath},
   };
   for (const auto &c : cases) {

@@ -139,8 +139,7 @@ TEST(CommandHelp, HelpAmongOtherArgumentsStillGivesTheUsage) {
                           {"CMD", "INSTALL", "--no-test-load", "--help", "my pkg.tar.gz"});
   EXPECT_EQ(install.status, 0u) << install.err;
   EXPECT_EQ(firstLine(install.out), "Usage: Vek CMD INSTALL [options] pkgs");
-  RunResult shlib =
-      run(tree_home(Home::Plain) + L"\\bin\\x64\\Vekcmd.exe", {"SHLIB", "a.c", "-h"});
+  RunResult shlib = run(tree_home(Home::Plain) + L"\\bin\\x64\\Vekcmd.exe", {"SHLIB", "a.c", "-h"});
   EXPECT_EQ(firstLine(shlib.out), "Usage: Vek CMD SHLIB [options] files");
   // Without a request for help the entry is called as before.
   RunResult plain = run(tree_home(Home::Plain) + L"\\bin\\x64\\Vekcmd.exe",

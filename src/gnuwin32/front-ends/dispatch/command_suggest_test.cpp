@@ -21,13 +21,13 @@ TEST(CommandSuggest, DistanceCountsSwapsAsOneEditAndLeavesCaseOut) {
       {"", "check", 5},
       {"check", "", 5},
       {"check", "CHECK", 0},
-      {"chek", "check", 1},         // one left out
-      {"checkk", "check", 1},       // one too many
-      {"chack", "check", 1},        // one replaced
-      {"isntall", "INSTALL", 1},    // two neighbours swapped
+      {"chek", "check", 1},       // one left out
+      {"checkk", "check", 1},     // one too many
+      {"chack", "check", 1},      // one replaced
+      {"isntall", "INSTALL", 1},  // two neighbours swapped
       {"bacth", "BATCH", 1},
       {"ab", "ba", 1},
-      {"ca", "abc", 3},             // no part edited twice: not 2 as unrestricted swaps give
+      {"ca", "abc", 3},  // no part edited twice: not 2 as unrestricted swaps give
       {"Vekd2pdf", "Vekd2txt", 3},
       {"kitten", "sitting", 3},
   };

@@ -21,7 +21,9 @@ std::string withHome(std::string text, const std::string &h) {
   return text;
 }
 
-Args tail(const Record &r) { return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end()); }
+Args tail(const Record &r) {
+  return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end());
+}
 
 struct EngineCase {
   const char *word;
@@ -32,43 +34,56 @@ struct EngineCase {
 // The line run is the template and its arguments with the outer quotes that
 // only the command interpreter would take off.
 const EngineCase kEngineCommands[] = {
-    {"INSTALL", {"--no-test-load", "mypkg_1.0.tar.gz"},
+    {"INSTALL",
+     {"--no-test-load", "mypkg_1.0.tar.gz"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.install_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
      "--no-restore --no-echo --args nextArg\"--no-test-load\"nextArg\"mypkg_1.0.tar.gz\""},
-    {"REMOVE", {"mypkg"},
+    {"REMOVE",
+     {"mypkg"},
      "\"H/bin/x64/Vekterm.exe\" -f \"H/share/Vek/REMOVE.Vek\" VEK_DEFAULT_PACKAGES=NULL "
      "--no-restore --no-echo --args \"mypkg\""},
-    {"Vekd2txt", {"a.Vekd"},
+    {"Vekd2txt",
+     {"a.Vekd"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekdconv() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
      "--vanilla --no-echo --args nextArg-tnextArgtxtnextArg\"a.Vekd\""},
-    {"build", {"p"},
+    {"build",
+     {"p"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.build_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
      "--no-restore --no-echo --args nextArg\"p\""},
-    {"check", {"p", "q"},
+    {"check",
+     {"p", "q"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.check_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
      "--no-restore --no-echo --args nextArg\"p\"nextArg\"q\""},
-    {"Vekprof", {"p"},
+    {"Vekprof",
+     {"p"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekprof() VEK_DEFAULT_PACKAGES=utils LC_COLLATE=C "
      "--vanilla --no-echo --args nextArg\"p\""},
-    {"SHLIB", {"a.c", "b.c"},
+    {"SHLIB",
+     {"a.c", "b.c"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.SHLIB() VEK_DEFAULT_PACKAGES=NULL --no-restore "
      "--no-echo --no-site-file --no-init-file --args \"a.c\" \"b.c\""},
-    {"Vekdiff", {"a", "b"},
+    {"Vekdiff",
+     {"a", "b"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekdiff() VEK_DEFAULT_PACKAGES=NULL --vanilla "
      "--no-echo --args nextArg\"a\"nextArg\"b\""},
-    {"Vekdconv", {"-t", "html"},
+    {"Vekdconv",
+     {"-t", "html"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.Vekdconv() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
      "--vanilla --no-echo --args nextArg\"-t\"nextArg\"html\""},
-    {"Vekd2pdf", {"p"},
+    {"Vekd2pdf",
+     {"p"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::..Vekd2pdf() VEK_DEFAULT_PACKAGES= LC_ALL=C "
      "--vanilla --no-echo --args nextArg\"p\""},
-    {"Xanweave", {"v.Vnw"},
+    {"Xanweave",
+     {"v.Vnw"},
      "\"H/bin/x64/Vekterm.exe\" --no-restore --no-echo -e utils:::.Xanweave() --args "
      "nextArg\"v.Vnw\""},
-    {"Xantangle", {"v.Vnw"},
+    {"Xantangle",
+     {"v.Vnw"},
      "\"H/bin/x64/Vekterm.exe\" --vanilla --no-echo -e utils:::.Xantangle() --args "
      "nextArg\"v.Vnw\""},
-    {"INSTALL", {"--help"},
+    {"INSTALL",
+     {"--help"},
      "\"H/bin/x64/Vekterm.exe\" -e tools:::.install_packages() VEK_DEFAULT_PACKAGES= LC_COLLATE=C "
      "--no-restore --no-echo --args nextArg\"--help\""},
 };
@@ -127,21 +142,22 @@ TEST(Commands, ArgumentsArriveUnchanged) {
 }
 
 struct NamedCase {
-  Args args;             ///< after "CMD"
-  const wchar_t *tool;   ///< the recorder that runs
-  const char *cmdline;   ///< H the home
+  Args args;            ///< after "CMD"
+  const wchar_t *tool;  ///< the recorder that runs
+  const char *cmdline;  ///< H the home
 };
 
 const NamedCase kNamedCommands[] = {
     {{"make", "-j4"}, L"make.exe", "make \"-j4\""},
     {{"tool.sh", "x"}, L"sh.exe", "sh tool.sh \"x\""},
     {{"script.pl", "y", "z"}, L"perl.exe", "perl script.pl \"y\" \"z\""},
-    {{"texify", "doc.tex"}, L"texify.exe",
+    {{"texify", "doc.tex"},
+     L"texify.exe",
      "texify.exe -I \"H/share/texmf/tex/latex\" -I \"H/share/texmf/bibtex/bst\" \"doc.tex\""},
     {{"config", "CC"}, L"sh.exe", "sh \"H/bin/config.sh\" \"CC\""},
     {{"install", "pkg"}, L"install.exe", "install \"pkg\""},  // not INSTALL
-    {{"VEKHOME"}, L"VEKHOME.exe", "VEKHOME"},  // an ordinary word after CMD
-    {{"sh", "x"}, L"sh.exe", "sh \"x\""},      // too short for a suffix
+    {{"VEKHOME"}, L"VEKHOME.exe", "VEKHOME"},                 // an ordinary word after CMD
+    {{"sh", "x"}, L"sh.exe", "sh \"x\""},                     // too short for a suffix
     {{"make"}, L"make.exe", "make"},
 };
 
@@ -267,12 +283,15 @@ TEST(UnknownWord, SaidByTheDispatcherNotTheInterpreter) {
     const wchar_t *file;  ///< planted in the current folder
     const char *provided;
   };
+  // clang-format off
   const Tool tools[] = {
-      {{"CMD", "config", "--help"}, "sh", L"sh.exe", "sh is a POSIX shell, such as the one of MSYS2"},
+      {{"CMD", "config", "--help"}, "sh", L"sh.exe",
+       "sh is a POSIX shell, such as the one of MSYS2"},
       {{"CMD", "texify", "doc.tex"}, "texify.exe", L"texify.exe",
        "texify is the LaTeX driver of a TeX distribution"},
       {{"CMD", "x.pl"}, "perl", L"perl.exe", "perl is a Perl"},
   };
+  // clang-format on
   for (const auto &t : tools) {
     copy_file(recorder_exe(), tree.root + L"\\" + t.file);
     RunOptions options = tree.options({{L"PATH", L"C:\\windows\\system32;."}});

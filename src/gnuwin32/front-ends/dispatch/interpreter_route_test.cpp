@@ -19,7 +19,9 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-Args tail(const Record &r) { return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end()); }
+Args tail(const Record &r) {
+  return r.argv.empty() ? Args{} : Args(r.argv.begin() + 1, r.argv.end());
+}
 
 Args withWord(const char *word, const Args &args) {
   Args all{"CMD", word};
@@ -28,8 +30,8 @@ Args withWord(const char *word, const Args &args) {
 }
 
 bool underWine() {
-  static const bool wine =
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") !=
+                           nullptr;
   return wine;
 }
 
@@ -85,8 +87,8 @@ TEST(InterpreterRoute, HostileArgumentsReachABatchFileUnchanged) {
     std::size_t takes;  ///< how many parameters it hands on
     bool tildeForm;     ///< through "%~1"
   };
-  for (const Batch &batch :
-       {Batch{"tool", hostile.size(), false}, Batch{"each", 9, false}, Batch{"unquoted", 6, true}}) {
+  for (const Batch &batch : {Batch{"tool", hostile.size(), false}, Batch{"each", 9, false},
+                             Batch{"unquoted", 6, true}}) {
     Args exact, changedByWine;
     for (const auto &arg : hostile)
       (wineChanges(arg, batch.tildeForm) ? changedByWine : exact).push_back(arg);
@@ -136,8 +138,8 @@ TEST(InterpreterRoute, TheFileFoundIsTheFileRun) {
   const std::wstring folder = tree.root + L"\\d\u00ef r&%X%";
   write_file(folder + L"\\t2.bat", make + "%*\r\n");
   write_file(tree.root + L"\\d\u00ef r&planted\\t2.bat", make + "planted\r\n");
-  RunResult r = tree.vek({"CMD", "t2", "a"}, {{L"PATH", folder + L";" + tree.tools},
-                                             {L"X", L"planted"}});
+  RunResult r = tree.vek({"CMD", "t2", "a"},
+                         {{L"PATH", folder + L";" + tree.tools}, {L"X", L"planted"}});
   EXPECT_EQ(r.status, 0u) << r.err;
   EXPECT_EQ(tail(tree.only()), Args{"a"});
 }

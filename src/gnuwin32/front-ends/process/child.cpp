@@ -42,7 +42,6 @@ bool headFits(const std::string &head, LineBound bound) {
   return true;
 }
 
-
 }  // namespace
 
 std::optional<ChildLine> render_child(const Child &child) {
@@ -67,7 +66,7 @@ std::optional<ChildLine> render_child(const Child &child) {
   // interpreter's rule (its first and its last quote go) would take the
   // program's own closing quote from a line that has no closing one.
   rendered.forProgram = child.interpreterForm ? line.substr(1, line.size() - 1 - (closed ? 1 : 0))
-                                          : line;
+                                              : line;
   rendered.forInterpreter = std::move(line);
   return rendered;
 }

@@ -38,12 +38,12 @@ inline constexpr std::size_t kDispatcherArgumentLimit = 9900;
 inline constexpr std::size_t kWholeLineLimit = 9999;
 
 struct Child {
-  std::string program;       ///< full path (Installed) or the name to search for
+  std::string program;  ///< full path (Installed) or the name to search for
   ProgramSearch search = ProgramSearch::Installed;
-  bool quoteProgram = true;  ///< the program is written between double quotes
-  std::string fixed;         ///< what follows the program, as written (blanks included)
-  std::string separator = " ";     ///< written before each passed argument
-  std::vector<std::string> args;   ///< passed on, each in quoted form
+  bool quoteProgram = true;       ///< the program is written between double quotes
+  std::string fixed;              ///< what follows the program, as written (blanks included)
+  std::string separator = " ";    ///< written before each passed argument
+  std::vector<std::string> args;  ///< passed on, each in quoted form
   LineBound bound = LineBound::EachArgumentWithin9900;
   /// Written for the command interpreter: one more double quote in front and,
   /// after passed arguments, one at the end, which the interpreter takes away.

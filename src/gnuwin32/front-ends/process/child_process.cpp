@@ -89,8 +89,7 @@ bool createInJob(const std::string &program, std::string &line, const StartOptio
   return true;
 }
 
-int notStarted(const std::string &program, const std::string &reason,
-               const StartOptions &options) {
+int notStarted(const std::string &program, const std::string &reason, const StartOptions &options) {
   if (options.failed)
     return options.failed(reason);
   std::fprintf(stderr, "unable to run \"%s\": %s\n", program.c_str(), reason.c_str());

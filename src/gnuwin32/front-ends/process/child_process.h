@@ -3,11 +3,11 @@
 #ifndef VEK_FRONT_ENDS_CHILD_PROCESS_H
 #define VEK_FRONT_ENDS_CHILD_PROCESS_H
 
+#include <windows.h>
+
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <windows.h>
 
 #include "exit_status.h"
 

@@ -53,8 +53,7 @@ void trace_start(const StartTrace &start) {
   std::fflush(stdout);
   if (const auto &home = noted()) {
     std::fprintf(stderr, "%s: home %s: this program's path %s without its last %d names%s\n",
-                 name.c_str(), home->home.c_str(), self ? self->c_str() : "(unknown)",
-                 home->levels,
+                 name.c_str(), home->home.c_str(), self ? self->c_str() : "(unknown)", home->levels,
                  home->home.find(' ') == std::string::npos && self &&
                          self->find(' ') != std::string::npos
                      ? " (short form: the path holds blanks)"

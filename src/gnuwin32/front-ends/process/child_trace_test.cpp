@@ -94,8 +94,9 @@ TEST(Trace, NamesTheInterpreterForWhatOnlyItCanRun) {
   CommandTree tree;
   RunResult r = tree.vek({"CMD", "tool", "x"}, {{L"VEK_FE_DRYRUN", L"1"}});
   EXPECT_EQ(r.status, 0u);
-  EXPECT_NE(r.err.find(": program " + narrow(tree.tools) + "\\tool.bat (found on PATH, run by "
-                                                             "the command interpreter)"),
+  EXPECT_NE(r.err.find(": program " + narrow(tree.tools) +
+                       "\\tool.bat (found on PATH, run by "
+                       "the command interpreter)"),
             std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find(": line \"\"" + narrow(tree.tools) + "\\tool.bat\" \"x\"\"\n"),

@@ -27,7 +27,7 @@ void leave_console_to_child(HANDLE process) {
   static const bool installed = SetConsoleCtrlHandler(CtrlHandler, TRUE);
   (void)installed;
   HANDLE own = nullptr;
-  if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &own, SYNCHRONIZE,
-                      FALSE, 0))
+  if (DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &own, SYNCHRONIZE, FALSE,
+                      0))
     waitedFor.store(own);
 }

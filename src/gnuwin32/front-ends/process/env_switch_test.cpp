@@ -7,11 +7,11 @@ namespace {
 
 TEST(EnvSwitch, ZeroFalseNoOffAndEmptyAreOff) {
   EXPECT_FALSE(switch_is_on(nullptr));
-  for (const char *off : {"", "0", "false", "no", "off", "FALSE", "No", "OFF", "0 ", " off\t",
-                          "   "})
+  for (const char *off :
+       {"", "0", "false", "no", "off", "FALSE", "No", "OFF", "0 ", " off\t", "   "})
     EXPECT_FALSE(switch_is_on(off)) << '"' << off << '"';
-  for (const char *on : {"1", "yes", "true", "on", "x", "00", "0x", "nope", "offline", "-1",
-                         "\"0\"", "o f f"})
+  for (const char *on :
+       {"1", "yes", "true", "on", "x", "00", "0x", "nope", "offline", "-1", "\"0\"", "o f f"})
     EXPECT_TRUE(switch_is_on(on)) << '"' << on << '"';
 }
 

@@ -16,18 +16,30 @@ namespace {
 using Args = std::vector<std::string>;
 
 const Args kHostile = {
-    "a\"b & echo INJECTED", "report for x\\\" & del /q victim.txt & \\\"y.txt",
-    "\" | echo piped",      "x\" > injected.txt",
-    "\"<in ^ (a) \"",       "%PATH%",
-    "%%PATH%%",             "50%",
-    "%cd:~,%",              "%~1 %1 %*",
-    "!x!",                  "trailing\\",
-    "two trailing\\\\",     "\\\"",
-    "a\\\\\"b",             "C:\\dir\\",
-    "tab\there",            "",
-    " ",                    "a,b;c=d",
-    "J\xc3\xbcrgen",        "^&^|",
-    "\"\"",                 "\"",
+    "a\"b & echo INJECTED",
+    "report for x\\\" & del /q victim.txt & \\\"y.txt",
+    "\" | echo piped",
+    "x\" > injected.txt",
+    "\"<in ^ (a) \"",
+    "%PATH%",
+    "%%PATH%%",
+    "50%",
+    "%cd:~,%",
+    "%~1 %1 %*",
+    "!x!",
+    "trailing\\",
+    "two trailing\\\\",
+    "\\\"",
+    "a\\\\\"b",
+    "C:\\dir\\",
+    "tab\there",
+    "",
+    " ",
+    "a,b;c=d",
+    "J\xc3\xbcrgen",
+    "^&^|",
+    "\"\"",
+    "\"",
 };
 
 // What a program receives when the batch file hands on %* or %1 ... %n (or
@@ -47,7 +59,7 @@ TEST(InterpreterArgs, EachArgumentComesBackThroughABatchFile) {
   ASSERT_EQ(params.size(), kHostile.size());
   for (std::size_t i = 0; i < params.size(); i++) {
     EXPECT_EQ(split_arguments(params[i]), Args{kHostile[i]}) << params[i];  // %n
-    std::string unquoted = params[i].substr(1, params[i].size() - 2);  // %~n
+    std::string unquoted = params[i].substr(1, params[i].size() - 2);       // %~n
     EXPECT_EQ(split_arguments("\"" + unquoted + "\""), Args{kHostile[i]}) << params[i];
   }
 }
@@ -80,9 +92,9 @@ TEST(InterpreterArgs, WhatCannotBePassedIsRefused) {
     bool refused;
   };
   const Case cases[] = {
-      {"a\nb", defaults, true},       {"a\rb", defaults, true},    {"\n", delayed, true},
-      {"50%", defaults, false},       {"50%", noExtensions, true}, {"50%", delayed, false},
-      {"!x!", defaults, false},       {"!x!", noExtensions, false}, {"!x!", delayed, true},
+      {"a\nb", defaults, true},          {"a\rb", defaults, true},     {"\n", delayed, true},
+      {"50%", defaults, false},          {"50%", noExtensions, true},  {"50%", delayed, false},
+      {"!x!", defaults, false},          {"!x!", noExtensions, false}, {"!x!", delayed, true},
       {"a\"b & c", noExtensions, false},
   };
   for (const auto &c : cases)
@@ -92,8 +104,8 @@ TEST(InterpreterArgs, WhatCannotBePassedIsRefused) {
   EXPECT_FALSE(depends_on_interpreter_settings("a\"b & ^"));
 
   // The first argument that cannot be passed is named; nothing of a line.
-  InterpreterLine built =
-      interpreter_line_for_file("C:\\t\\tool.bat", "", " ", {"ok", "a\nb", "c\nd"}, {});
+  InterpreterLine built = interpreter_line_for_file("C:\\t\\tool.bat", "", " ",
+                                                    {"ok", "a\nb", "c\nd"}, {});
   EXPECT_EQ(built.refused, 2u);
   EXPECT_EQ(built.reason, "holds a line break, which ends the command interpreter's line");
   EXPECT_EQ(built.line, "");

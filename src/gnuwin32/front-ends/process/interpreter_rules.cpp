@@ -8,12 +8,11 @@
 namespace {
 
 constexpr std::array<std::string_view, 43> kBuiltins = {
-    "assoc", "break",  "call",   "cd",     "chdir",  "cls",      "color", "copy",
-    "date",  "del",    "dir",    "echo",   "endlocal", "erase",  "exit",  "for",
-    "ftype", "goto",   "if",     "md",     "mkdir",  "mklink",   "move",  "path",
-    "pause", "popd",   "prompt", "pushd",  "rd",     "rem",      "ren",   "rename",
-    "rmdir", "set",    "setlocal", "shift", "start", "time",    "title", "type",
-    "ver",   "verify", "vol"};
+    "assoc", "break", "call",  "cd",       "chdir",  "cls",    "color", "copy",     "date",
+    "del",   "dir",   "echo",  "endlocal", "erase",  "exit",   "for",   "ftype",    "goto",
+    "if",    "md",    "mkdir", "mklink",   "move",   "path",   "pause", "popd",     "prompt",
+    "pushd", "rd",    "rem",   "ren",      "rename", "rmdir",  "set",   "setlocal", "shift",
+    "start", "time",  "title", "type",     "ver",    "verify", "vol"};
 
 }  // namespace
 

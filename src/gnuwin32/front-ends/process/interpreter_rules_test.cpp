@@ -25,12 +25,12 @@ TEST(ProgramWord, BuiltinsAndStartableFiles) {
 }
 
 TEST(ProgramWord, InTheInterpretersOwnSyntax) {
-  for (const char *word : {"prog>out1.txt", "(prog 2)", "@echo", "a|b", "a&b", "x<in", "^x",
-                           "%EDITOR%", "echo.", "ECHO:", "echo/", "echo(", "cd..", "cd\\",
-                           "dir/w", "echo,"})
+  for (const char *word :
+       {"prog>out1.txt", "(prog 2)", "@echo", "a|b", "a&b", "x<in", "^x", "%EDITOR%", "echo.",
+        "ECHO:", "echo/", "echo(", "cd..", "cd\\", "dir/w", "echo,"})
     EXPECT_TRUE(holds_interpreter_syntax(word)) << word;
-  for (const char *word : {"make", "echo", "tool.bat", "C:\\x\\make.exe", "a@b", "prog 2",
-                           "echoes", "verify", "cdx", "x.echo."})
+  for (const char *word : {"make", "echo", "tool.bat", "C:\\x\\make.exe", "a@b", "prog 2", "echoes",
+                           "verify", "cdx", "x.echo."})
     EXPECT_FALSE(holds_interpreter_syntax(word)) << word;
 }
 

@@ -1,8 +1,8 @@
 #include "interpreter_settings.h"
 
-#include <optional>
-
 #include <windows.h>
+
+#include <optional>
 
 #include "system_function.h"
 

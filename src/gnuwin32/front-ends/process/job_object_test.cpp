@@ -3,6 +3,7 @@
 // its start; inside an outer job the run goes on; what the child starts
 // through the shell is not in it.
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <gtest/gtest.h>
@@ -157,8 +158,7 @@ TEST(KilledLauncher, AtAnyMomentOfItsStartLeavesNoProcess) {
     EXPECT_NE(output, INVALID_HANDLE_VALUE) << c.what << ": the output file is still in use";
     CloseHandle(output);
     if (int orphans = endWineStartupOrphans(tree.root))
-      std::printf("%s: ended %d Linux process(es) that Wine left in a start-up\n", c.what,
-                  orphans);
+      std::printf("%s: ended %d Linux process(es) that Wine left in a start-up\n", c.what, orphans);
   }
 }
 
@@ -203,8 +203,8 @@ TEST(KilledLauncher, InsideAnOuterJobTheRunGoesOn) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(tree.program(L"Vek.exe").c_str(), line.data(), nullptr, nullptr,
-                             FALSE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &process));
+  ASSERT_TRUE(CreateProcessW(tree.program(L"Vek.exe").c_str(), line.data(), nullptr, nullptr, FALSE,
+                             CREATE_SUSPENDED, nullptr, nullptr, &startup, &process));
   EXPECT_TRUE(AssignProcessToJobObject(outer, process.hProcess));
   ResumeThread(process.hThread);
   EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);

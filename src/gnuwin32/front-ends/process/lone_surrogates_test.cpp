@@ -18,12 +18,12 @@ TEST(LoneSurrogate, PositionOfTheArgumentThatHoldsIt) {
       {u"Vek.exe a " + high + low + u" c", std::nullopt},  // a valid pair
       {u"Vek.exe a " + high, 2},
       {u"Vek.exe a " + low + u"x", 2},
-      {u"Vek.exe " + low + high, 1},                        // the wrong order
+      {u"Vek.exe " + low + high, 1},  // the wrong order
       {u"\"C:\\V k\\Vek.exe\" x \"y " + high + u"\"", 2},
       {u"\"C:\\V" + high + u"\\Vek.exe\" x", 0},
       {u"Vek.exe \"a b\" c\t" + high, 3},
-      {u"Vek.exe \"a \\\" b\" " + low, 2},                  // an escaped quote inside
-      {u"Vek.exe \"a \"\" b " + low + u"\"", 1},            // "" inside quotes
+      {u"Vek.exe \"a \\\" b\" " + low, 2},        // an escaped quote inside
+      {u"Vek.exe \"a \"\" b " + low + u"\"", 1},  // "" inside quotes
       {u"Vek.exe a\\\\\"b c\" " + low, 2},
       {u"Vek.exe   ", std::nullopt},
       {u"", std::nullopt},

@@ -1,13 +1,12 @@
 // Quoting: a round trip through a real child process, whose C runtime and
 // CommandLineToArgvW must both give back every argument exactly.
-#include "quoted_arg.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "process.h"
+#include "quoted_arg.h"
 #include "quoting_samples.h"
 #include "record.h"
 #include "text.h"

@@ -46,9 +46,7 @@ TEST(Quoting, Examples) {
   }
 }
 
-TEST(Quoting, AppendsAtTheEndOfWhatIsThere) {
-  EXPECT_EQ(quoted("b c", "x "), "x \"b c\"");
-}
+TEST(Quoting, AppendsAtTheEndOfWhatIsThere) { EXPECT_EQ(quoted("b c", "x "), "x \"b c\""); }
 
 TEST(Quoting, RoundTripThroughTheSplittingRules) {
   std::vector<std::string> args = quoting_samples();

@@ -50,13 +50,14 @@ std::vector<std::string> split_search_list(std::string_view list) {
 std::vector<std::string> search_candidates(std::string_view name, bool currentDirectoryFirst,
                                            bool relativeEntries, std::string_view path,
                                            std::string_view pathext) {
-  std::vector<std::string> extensions =
-      split_search_list(pathext.empty() ? kDefaultExtensions : pathext);
+  std::vector<std::string> extensions = split_search_list(pathext.empty() ? kDefaultExtensions
+                                                                          : pathext);
   std::vector<std::string> candidates;
   if (name.empty())
     return candidates;
   auto addIn = [&](std::string_view dir) {
-    std::string base = dir.empty() ? std::string(name) : std::string(dir) + "\\" + std::string(name);
+    std::string base = dir.empty() ? std::string(name)
+                                   : std::string(dir) + "\\" + std::string(name);
     if (hasExtension(name))
       candidates.push_back(base);
     for (const auto &ext : extensions)

@@ -48,8 +48,7 @@ TEST(PlantedPrograms, SystemNamedToolsComeFromPathOnly) {
     remove_tree(tree.record);
     RunResult make = run(tree.program(L"Vek.exe"), {"CMD", "make", "x"}, options);
     EXPECT_EQ(make.status, 0u) << make.err;
-    EXPECT_EQ(tree.only().module,
-              narrow((noCurrentDirectory ? tree.tools : work) + L"\\make.exe"));
+    EXPECT_EQ(tree.only().module, narrow((noCurrentDirectory ? tree.tools : work) + L"\\make.exe"));
   }
 }
 

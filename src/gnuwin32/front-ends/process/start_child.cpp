@@ -8,8 +8,8 @@
 #include "child_trace.h"
 #include "cmdline.h"
 #include "exit_status.h"
-#include "interpreter_rules.h"
 #include "interpreter_args.h"
+#include "interpreter_rules.h"
 #include "interpreter_settings.h"
 #include "search_order.h"
 #include "tool_provider.h"
@@ -107,10 +107,9 @@ std::string visible(const std::string &text) {
 /// names the text that cannot be passed on.
 void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Child &child) {
   if (!built.reason.empty()) {
-    std::string what = built.refused == 0
-                           ? "the file \"" + visible(r.program) + "\""
-                           : "argument " + std::to_string(built.refused) + " (\"" +
-                                 visible(child.args[built.refused - 1]) + "\")";
+    std::string what = built.refused == 0 ? "the file \"" + visible(r.program) + "\""
+                                          : "argument " + std::to_string(built.refused) + " (\"" +
+                                                visible(child.args[built.refused - 1]) + "\")";
     r.route = Route::Refused;
     r.refusal = "unable to run \"" + r.program + "\": " + what + " " + std::string(built.reason) +
                 ", so it cannot be passed on unchanged: nothing was started\n";
@@ -179,8 +178,8 @@ Resolution resolve(const Child &child, const ChildLine &line) {
     return r;
   }
   bool cwdFirst = userNamed && currentDirectoryBelongs(name);
-  for (const auto &candidate : search_candidates(name, cwdFirst, userNamed, environmentValue("PATH"),
-                                                 environmentValue("PATHEXT"))) {
+  for (const auto &candidate : search_candidates(
+           name, cwdFirst, userNamed, environmentValue("PATH"), environmentValue("PATHEXT"))) {
     if (!isFile(candidate))
       continue;
     r.program = fullPath(candidate);
@@ -219,8 +218,8 @@ std::string interpreterPath() {
     return comspec;
   char system[MAX_PATH];
   UINT n = GetSystemDirectoryA(system, sizeof system);
-  std::string folder =
-      n > 0 && n < sizeof system ? std::string(system, n) : "C:\\Windows\\System32";
+  std::string folder = n > 0 && n < sizeof system ? std::string(system, n)
+                                                  : "C:\\Windows\\System32";
   return folder + "\\cmd.exe";
 }
 

@@ -15,16 +15,21 @@ TEST(ToolProvider, NamesTheToolWhereItWasLookedForAndWhatProvidesIt) {
     std::string provided;  ///< the second line; "" for none
   };
   const Case cases[] = {
-      {"sh", "sh is a POSIX shell, such as the one of MSYS2 (in its usr\\bin folder): put the "
-             "folder that holds sh.exe on PATH\n"},
-      {"perl", "perl is a Perl, such as Strawberry Perl or the one of MSYS2: put the folder that "
-               "holds perl.exe on PATH\n"},
-      {"texify.exe", "texify is the LaTeX driver of a TeX distribution, such as MiKTeX: put the "
-                     "folder that holds texify.exe on PATH\n"},
-      {"winpty.exe", "winpty is the console bridge of MSYS2 and Git for Windows: put the folder "
-                     "that holds winpty.exe on PATH\n"},
-      {"SH.EXE", "sh is a POSIX shell, such as the one of MSYS2 (in its usr\\bin folder): put the "
-                 "folder that holds sh.exe on PATH\n"},
+      {"sh",
+       "sh is a POSIX shell, such as the one of MSYS2 (in its usr\\bin folder): put the "
+       "folder that holds sh.exe on PATH\n"},
+      {"perl",
+       "perl is a Perl, such as Strawberry Perl or the one of MSYS2: put the folder that "
+       "holds perl.exe on PATH\n"},
+      {"texify.exe",
+       "texify is the LaTeX driver of a TeX distribution, such as MiKTeX: put the "
+       "folder that holds texify.exe on PATH\n"},
+      {"winpty.exe",
+       "winpty is the console bridge of MSYS2 and Git for Windows: put the folder "
+       "that holds winpty.exe on PATH\n"},
+      {"SH.EXE",
+       "sh is a POSIX shell, such as the one of MSYS2 (in its usr\\bin folder): put the "
+       "folder that holds sh.exe on PATH\n"},
       {"make", ""},
       {"shx", ""},
       {".exe", ""},

@@ -2,10 +2,10 @@
 #ifndef VEK_FRONT_ENDS_UNIQUE_HANDLE_H
 #define VEK_FRONT_ENDS_UNIQUE_HANDLE_H
 
+#include <windows.h>
+
 #include <memory>
 #include <type_traits>
-
-#include <windows.h>
 
 struct HandleCloser {
   void operator()(HANDLE h) const {
@@ -18,8 +18,6 @@ struct HandleCloser {
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 /// True when h holds a handle (neither null nor INVALID_HANDLE_VALUE).
-inline bool is_open(const UniqueHandle &h) {
-  return h && h.get() != INVALID_HANDLE_VALUE;
-}
+inline bool is_open(const UniqueHandle &h) { return h && h.get() != INVALID_HANDLE_VALUE; }
 
 #endif

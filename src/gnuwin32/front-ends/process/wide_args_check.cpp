@@ -13,8 +13,7 @@ void refuse_unpassable_arguments() {
   const wchar_t *line = GetCommandLineW();
   if (!line)
     return;
-  std::optional<int> position =
-      lone_surrogate_argument(reinterpret_cast<const char16_t *>(line));
+  std::optional<int> position = lone_surrogate_argument(reinterpret_cast<const char16_t *>(line));
   if (!position)
     return;
   std::fprintf(stderr,

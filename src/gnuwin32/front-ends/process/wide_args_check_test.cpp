@@ -40,8 +40,8 @@ TEST(LoneSurrogate, RefusedByEachLauncher) {
   }
   EXPECT_TRUE(tree.records().empty());
   const std::wstring pair = {wchar_t(0xD83D), wchar_t(0xDE00)};
-  RunResult ok = run_line(L"\"" + tree.program(L"Vek.exe") + L"\" \"" + pair + L"\"", tree.options(),
-                          tree.program(L"Vek.exe"));
+  RunResult ok = run_line(L"\"" + tree.program(L"Vek.exe") + L"\" \"" + pair + L"\"",
+                          tree.options(), tree.program(L"Vek.exe"));
   EXPECT_EQ(ok.status, 0u) << ok.err;
   EXPECT_EQ(tree.only().argv.back(), "\xF0\x9F\x98\x80");
 }
