@@ -1,9 +1,13 @@
 #!/bin/bash
-# Sets up a fresh machine, builds everything for Windows and runs the whole
-# test suite under Wine; then the native sanitizer tests and short fuzz runs.
+# Sets up a fresh machine, checks the code style, builds everything for
+# Windows and runs the whole test suite under Wine; then the native sanitizer
+# tests and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
+# The code style first: a source that differs fails the run in seconds,
+# before the build (scripts/format.sh reformats it).
+scripts/format.sh --check
 cmake --preset windows
 cmake --build --preset windows
 # Wine, heavily loaded, now and then fails a process start: no more test
