@@ -213,6 +213,18 @@ bool Started::outputClosedWithin(unsigned ms) {
 
 Started start_program(const std::wstring &program, const std::vector<std::string> &args,
                       const RunOptions &options, bool suspended) {
+  // The child inherits every inheritable handle, and this program's own
+  // standard handles hold the test runner's pipe: a child that Wine leaves in
+  // its start-up when its parent is killed (see NOTES) would keep that pipe
+  // open, and the runner would wait for the test's output until its time-out.
+  // The child has its own handles below; this program's stay its own.
+  static const bool ownHandlesKept = [] {
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+      if (HANDLE h = GetStdHandle(which); h && h != INVALID_HANDLE_VALUE)
+        SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    return true;
+  }();
+  (void)ownHandlesKept;
   Started started;
   std::wstring line = quote_for_test(program);
   for (const auto &arg : args)
