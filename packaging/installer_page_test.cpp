@@ -82,7 +82,13 @@ Page waitForPage(const std::wstring &wanted, HWND *window, const std::wstring &t
 
 bool checked(HWND button) { return SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
-void press(HWND window, const Page &page, const std::wstring &button, int id) {
+void press(HWND window, Page page, const std::wstring &button, int id) {
+  // The page was read when what was waited for showed; its other buttons may
+  // come a moment later (seen under load): read it again until this one shows.
+  for (int i = 0; i < 400 && !page.buttons.count(button); i++, Sleep(50)) {
+    page = Page{};
+    EnumChildWindows(window, readControl, reinterpret_cast<LPARAM>(&page));
+  }
   ASSERT_EQ(page.buttons.count(button), 1u) << narrow(button);
   // Posted: the installer runs a custom page in a message loop of its own, so
   // the press that leads to one returns only when that page is left.
