@@ -3,19 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # find the same installation tree as the test build's, with no test program
 # built.
 #   cmake -DSOURCE_DIR -DBUILD_DIR -DTOOLCHAIN -DEXPECTED_TREE -P build_without_tests.cmake
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    string(REPLACE ";" " " line "${ARGN}")
-    message(FATAL_ERROR "failed (${rc}): ${line}\n${out}")
-  endif()
-endfunction()
-
-function(tree_files dir result)
-  file(GLOB_RECURSE files RELATIVE "${dir}" "${dir}/*")
-  list(SORT files)
-  set(${result} "${files}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
 
 file(REMOVE_RECURSE "${BUILD_DIR}")
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G Ninja
@@ -23,8 +11,8 @@ run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${BUILD_DIR}" -G Ninja
 run("${CMAKE_COMMAND}" --build "${BUILD_DIR}" --parallel 4)
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${BUILD_DIR}/install")
 
-tree_files("${BUILD_DIR}/install" installed)
-tree_files("${EXPECTED_TREE}" expected)
+sorted_files("${BUILD_DIR}/install" installed)
+sorted_files("${EXPECTED_TREE}" expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed without tests:\n  ${installed}\nexpected:\n  ${expected}")
 endif()

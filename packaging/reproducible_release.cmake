@@ -1,4 +1,5 @@
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
 # Two releases of the same sources, made as two packagers would make them, are
 # the same bytes: each from a copy of the sources without .git in a folder of
 # its own (one with a blank and non-ASCII characters), one through
@@ -32,11 +33,6 @@ function(release folder umask command)
   endif()
 endfunction()
 
-function(release_files dir result)
-  file(GLOB_RECURSE files RELATIVE "${dir}" "${dir}/*")
-  list(SORT files)
-  set(${result} "${files}" PARENT_SCOPE)
-endfunction()
 
 file(REMOVE_RECURSE "${WORK}")
 release(one 022 scripts/release.sh TZ=UTC LC_ALL=C.UTF-8)
@@ -45,8 +41,8 @@ release("zwei Vëk" 077 "cmake --preset release && cmake --build --preset releas
 
 set(first "${WORK}/one/Vek/build-release/release")
 set(second "${WORK}/zwei Vëk/Vek/build-release/release")
-release_files("${first}" first_files)
-release_files("${second}" second_files)
+sorted_files("${first}" first_files)
+sorted_files("${second}" second_files)
 if(NOT first_files STREQUAL second_files)
   message(FATAL_ERROR "the releases hold other files:\n  ${first_files}\n  ${second_files}")
 endif()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "argv_rules.h"
+#include "hostile.h"
 #include "interpreter_model.h"
 #include "interpreter_rules.h"
 
@@ -15,32 +16,14 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-const Args kHostile = {
-    "a\"b & echo INJECTED",
-    "report for x\\\" & del /q victim.txt & \\\"y.txt",
-    "\" | echo piped",
-    "x\" > injected.txt",
-    "\"<in ^ (a) \"",
-    "%PATH%",
-    "%%PATH%%",
-    "50%",
-    "%cd:~,%",
-    "%~1 %1 %*",
-    "!x!",
-    "trailing\\",
-    "two trailing\\\\",
-    "\\\"",
-    "a\\\\\"b",
-    "C:\\dir\\",
-    "tab\there",
-    "",
-    " ",
-    "a,b;c=d",
-    "J\xc3\xbcrgen",
-    "^&^|",
-    "\"\"",
-    "\"",
-};
+// The project's hostile arguments, and what matters on this route besides.
+const Args kHostile = [] {
+  Args args = hostile_arguments();
+  for (const char *more : {"report for x\\\" & del /q victim.txt & \\\"y.txt", "%%PATH%%", "50%",
+                           "%cd:~,%", "%~1 %1 %*", "a,b;c=d", "J\xc3\xbcrgen", "\"\"", "\""})
+    args.push_back(more);
+  return args;
+}();
 
 // What a program receives when the batch file hands on %* or %1 ... %n (or
 // "%~1"): each argument exactly, and no character of it acts on the line.
