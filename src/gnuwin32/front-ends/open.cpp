@@ -95,8 +95,8 @@ std::wstring shellName(std::wstring_view arg) {
 /// Hands one file to the shell; the shell's result as an unsigned number.
 /// SE_ERR_DLLNOTFOUND when the shell's library cannot be loaded.
 UINT openWithAssociation(const std::wstring &name) {
-  const auto shellExecute =
-      system_function<decltype(&ShellExecuteW)>("shell32.dll", "ShellExecuteW");
+  const auto shellExecute = system_function<decltype(&ShellExecuteW)>("shell32.dll",
+                                                                      "ShellExecuteW");
   if (!shellExecute)
     return SE_ERR_DLLNOTFOUND;
   return static_cast<UINT>(reinterpret_cast<INT_PTR>(

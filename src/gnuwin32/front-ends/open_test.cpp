@@ -69,8 +69,8 @@ TEST(Open, HandlersThatRecordAtOnceKeepEveryRecord) {
     // Created suspended and let go together, so that their writes meet.
     std::vector<Started> handlers;
     for (int i = 0; i < kAtOnce; i++) {
-      handlers.push_back(start_program(recorder_exe(), {"handler " + std::to_string(i)},
-                                       t.options, true));
+      handlers.push_back(
+          start_program(recorder_exe(), {"handler " + std::to_string(i)}, t.options, true));
       ASSERT_TRUE(handlers.back().ok());
     }
     for (Started &handler : handlers)
