@@ -1,17 +1,18 @@
 // Times process chains from inside Windows, so that the cost of entering Wine
-// from Linux does not hide them: the child alone, Vek handing off to it, and
-// the same hand-off through the command interpreter, a minimal launcher's
-// hand-off, and Vek's own start
-// (printing its home, no child), and the architecture dispatcher's chain
-// (Vekfe, Vek, child) beside two minimal launchers in a row (hop1, hop2,
-// child), the least such a chain can cost, and beside chains with a minimal
-// launcher in the place of either launcher. With a second folder, the hand-off and the chain also
-// with launchers built without the child job. The lines alternate; each runs
-// at least 30 times. Prints each median and its ratio to the first.
+// from Linux does not hide them: the child alone; Vek handing off to it, the
+// same hand-off through the command interpreter, and a minimal launcher's;
+// Vek's own start (printing its home, no child) and open's (printing its
+// usage); the architecture dispatcher's chain (Vekfe, Vek, child) beside two
+// minimal launchers in a row (hop1, hop2, child), the least such a chain can
+// cost, and beside chains with a minimal launcher in the place of either of
+// its launchers. With a second folder, the hand-off and the chain also with
+// launchers built without the child job. The lines alternate; each runs at
+// least 30 times. Prints each median and its ratio to the first, then what the
+// launchers cost beyond the minimal ones, as paired differences.
 //
 //   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
-//                  hop1.exe, hop2.exe, and Vekfe as ..\Vek.exe> [runs]
-//                 [the same without the job]
+//                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
+//                  ..\Vek.exe> [runs] [the same without the job]
 //                 [a folder with a minimal launcher as Vek.exe below Vekfe]
 #include <windows.h>
 
@@ -118,6 +119,7 @@ int main(int argc, char **argv) {
       {"Vek hand-off", dir + "\\Vek.exe", args, {}},
       {"through cmd", dir + "\\VekSys.exe", args, {}},
       {"Vek alone", dir + "\\Vek.exe", " VEKHOME", {}},
+      {"open's usage", dir + "\\open.exe", " --help", {}},
       {"Vekfe chain", parentOf(dir) + "\\Vek.exe", args, {}},
       {"one minimal hop", dir + "\\hop2.exe", args, {}},
       {"two minimal hops", dir + "\\hop1.exe", args, {}},
