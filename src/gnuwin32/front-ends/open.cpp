@@ -11,7 +11,7 @@
 //
 // shell32 is loaded only when a file is opened: imported, it would be loaded
 // at every start, and loading it costs about as much as the start itself, so
-// the usage and every refusal would take twice as long as they need.
+// printing the usage would take twice as long as it needs.
 #include <windows.h>
 
 #include <shellapi.h>

@@ -22,9 +22,9 @@ std::string archText(std::string_view value) { return std::string(value.substr(0
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
-/// The first character of VEK_ARCH that is dropped: the separator of "/x64",
-/// or a blank (" x64"), which the earlier programs dropped as they dropped any
-/// first character. A blank is not a separator: it stays inside a value.
+/// A first character of VEK_ARCH that is dropped: the separator of "/x64", or
+/// a blank (" x64"). Any other first character is part of the name ("x64").
+/// A blank is no separator: one after the first character stays in the name.
 bool isDroppedLead(char c) { return isSeparator(c) || c == ' '; }
 
 }  // namespace
