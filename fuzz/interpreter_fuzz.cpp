@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       firstRefused = i + 1;
   bool fileRefused = !interpreter_refusal(file, settings).empty();
 
-  InterpreterLine built = interpreter_line_for_file(file, "", " ", args, settings);
+  InterpreterLine built = interpreter_line_for_file(file, "", {}, " ", args, settings);
   if (fileRefused) {
     FUZZ_CHECK(!built.reason.empty() && built.refused == 0 && built.line.empty());
     return 0;
