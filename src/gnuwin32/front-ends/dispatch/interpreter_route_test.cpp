@@ -326,7 +326,7 @@ TEST(InterpreterRoute, TheRestOfTheCommandWordReachesTheBatchFile) {
   RunResult unpaired = run(tree.program(L"Vekcmd.exe"),
                            {"show \"x", "y&echo INJECTED>p.txt&rem "}, options);
   EXPECT_EQ(unpaired.status, 1u);
-  EXPECT_NE(unpaired.err.find("the command text \" \"x\" holds an unpaired double quote"),
+  EXPECT_NE(unpaired.err.find("the command text \"\"x\" holds an unpaired double quote"),
             std::string::npos)
       << unpaired.err;
   EXPECT_TRUE(tree.records().empty());

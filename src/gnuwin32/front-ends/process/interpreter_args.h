@@ -3,9 +3,11 @@
 // syntax, so that each argument arrives as its own text, or is refused.
 //
 // Two kinds of text meet in such a line. What runs (the found file, or the
-// command word that the user wrote in the interpreter's syntax) is the user's
-// command, handed to the interpreter on purpose. The arguments passed on after
-// it are data: nothing in them may start, redirect or expand anything.
+// command word that the user wrote in the interpreter's syntax, and the rest
+// of that word) is the user's command, handed to the interpreter on purpose.
+// The command's own arguments (a script's name for sh or perl, paths below the
+// home) and the arguments passed on after them are data: nothing in them may
+// start, redirect or expand anything.
 #ifndef VEK_FRONT_ENDS_INTERPRETER_ARGS_H
 #define VEK_FRONT_ENDS_INTERPRETER_ARGS_H
 

@@ -97,7 +97,10 @@ struct InterpreterTexts {
 };
 
 /// True when this process runs under Wine, whose command interpreter expands a
-/// batch file's parameters once more (the system's ntdll says so).
+/// batch file's parameters once more (the system's ntdll says so). Asked on
+/// each call, only for a line that holds a %: ntdll is always loaded, and a
+/// function-local static here made GCC 12's link-time optimiser fail with an
+/// internal error.
 bool underWine() {
   using WineVersionFn = const char *(CDECL *)();
   return system_function<WineVersionFn>("ntdll.dll", "wine_get_version") != nullptr;
@@ -131,6 +134,11 @@ std::string visible(const std::string &text) {
   return shown;
 }
 
+std::string withoutLeadingBlanks(const std::string &text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 /// The name of the text that a refusal names, for its message.
 std::string refusedText(const InterpreterLine &built, const Resolution &r, const Child &child,
                         const InterpreterTexts &texts) {
@@ -138,7 +146,7 @@ std::string refusedText(const InterpreterLine &built, const Resolution &r, const
     case LinePart::File:
       break;
     case LinePart::UserText:
-      return "the command text \"" + visible(texts.userText) + "\"";
+      return "the command text \"" + visible(withoutLeadingBlanks(texts.userText)) + "\"";
     case LinePart::CommandArg:
       return "the command's argument \"" + visible(texts.commandArgs[built.refused - 1]) + "\"";
     case LinePart::PassedArg:
