@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return 0;
   }
   if (commandArgRefused) {
-    FUZZ_CHECK(!built.reason.empty() && built.part == LinePart::CommandArg &&
-               built.refused == 1 && built.line.empty());
+    FUZZ_CHECK(!built.reason.empty() && built.part == LinePart::CommandArg && built.refused == 1 &&
+               built.line.empty());
     return 0;
   }
   if (firstRefused) {

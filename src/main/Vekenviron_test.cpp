@@ -322,8 +322,9 @@ TEST(EnvironmentFile, ValueBeyondWhatTheSystemHoldsIsRefused) {
   EXPECT_TRUE(o.vars["CJK"] == cjk + "aa");  // not printed: 65,534 bytes
   EXPECT_FALSE(o.vars["CJKOVER"].has_value());
   EXPECT_EQ(o.vars["AFTER"], "1");
-  EXPECT_EQ(o.err, "Problem in setting variable 'OVER' in Vekenviron\n"
-                   "Problem in setting variable 'CJKOVER' in Vekenviron\n");
+  EXPECT_EQ(o.err,
+            "Problem in setting variable 'OVER' in Vekenviron\n"
+            "Problem in setting variable 'CJKOVER' in Vekenviron\n");
 }
 
 // An environment of a few megabytes: every variable is set whole.

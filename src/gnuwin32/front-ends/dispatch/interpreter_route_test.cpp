@@ -323,8 +323,8 @@ TEST(InterpreterRoute, TheRestOfTheCommandWordReachesTheBatchFile) {
   // A quote of the user's that opens and never closes would leave the
   // arguments after it outside the interpreter's quotes: refused.
   remove_tree(tree.record);
-  RunResult unpaired = run(tree.program(L"Vekcmd.exe"),
-                           {"show \"x", "y&echo INJECTED>p.txt&rem "}, options);
+  RunResult unpaired = run(tree.program(L"Vekcmd.exe"), {"show \"x", "y&echo INJECTED>p.txt&rem "},
+                           options);
   EXPECT_EQ(unpaired.status, 1u);
   EXPECT_NE(unpaired.err.find("the command text \"\"x\" holds an unpaired double quote"),
             std::string::npos)

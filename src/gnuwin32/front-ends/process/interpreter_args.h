@@ -30,10 +30,10 @@ struct InterpreterSettings {
 
 /// The texts of an interpreter line that a refusal can name.
 enum class LinePart {
-  File,         ///< the file that runs
-  UserText,     ///< the rest of the user's command word
-  CommandArg,   ///< one of the command's own arguments
-  PassedArg,    ///< one of the passed-on arguments
+  File,        ///< the file that runs
+  UserText,    ///< the rest of the user's command word
+  CommandArg,  ///< one of the command's own arguments
+  PassedArg,   ///< one of the passed-on arguments
 };
 
 /// A line for the interpreter, or the reason why none can be made.

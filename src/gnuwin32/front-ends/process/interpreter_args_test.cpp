@@ -92,7 +92,8 @@ TEST(InterpreterArgs, WhatCannotBePassedIsRefused) {
   EXPECT_EQ(built.refused, 2u);
   EXPECT_EQ(built.reason, "holds a line break, which ends the command interpreter's line");
   EXPECT_EQ(built.line, "");
-  InterpreterLine file = interpreter_line_for_file("C:\\100%\\t.bat", "", {}, " ", {}, noExtensions);
+  InterpreterLine file = interpreter_line_for_file("C:\\100%\\t.bat", "", {}, " ", {},
+                                                   noExtensions);
   EXPECT_EQ(file.refused, 0u);
   EXPECT_FALSE(file.reason.empty());
 }
@@ -117,8 +118,8 @@ TEST(InterpreterArgs, TheCommandsOwnTextIsEscaped) {
   const Args own = {"R&echo INJECTED>f&rem", ".sh", "C:\\inst%OS%/bin/config.sh"};
   InterpreterLine built = interpreter_line_for_file("C:\\t\\sh.bat", "", own, " ", {"x"}, {});
   ASSERT_TRUE(built.reason.empty());
-  std::optional<std::string> expanded =
-      interpreter_expand_percents(interpreter_strip_outer_quotes(built.line));
+  std::optional<std::string> expanded = interpreter_expand_percents(
+      interpreter_strip_outer_quotes(built.line));
   ASSERT_TRUE(expanded);
   EXPECT_TRUE(interpreter_nothing_live(*expanded)) << *expanded;
   Args all = own;
@@ -126,7 +127,8 @@ TEST(InterpreterArgs, TheCommandsOwnTextIsEscaped) {
   EXPECT_EQ(split_arguments(expanded->substr(expanded->find(' '))), all);
 
   const InterpreterSettings delayed{true, true};
-  InterpreterLine bang = interpreter_line_for_file("C:\\t\\sh.bat", "", {"a!b!.sh"}, " ", {}, delayed);
+  InterpreterLine bang = interpreter_line_for_file("C:\\t\\sh.bat", "", {"a!b!.sh"}, " ", {},
+                                                   delayed);
   EXPECT_EQ(bang.part, LinePart::CommandArg);
   EXPECT_EQ(bang.refused, 1u);
   EXPECT_FALSE(bang.reason.empty());
@@ -138,13 +140,15 @@ TEST(InterpreterArgs, WinesBatchParametersRefuseAPercent) {
   InterpreterSettings wine;
   wine.expandsParametersAgain = true;
   InterpreterLine passed = interpreter_line_for_file("C:\\100%\\t.bat", "", {}, " ",
-                                                     {"ok", "%PATH:~-1%&echo INJECTED>f&rem "}, wine);
+                                                     {"ok", "%PATH:~-1%&echo INJECTED>f&rem "},
+                                                     wine);
   EXPECT_EQ(passed.part, LinePart::PassedArg);
   EXPECT_EQ(passed.refused, 2u);
   EXPECT_EQ(passed.reason,
             "holds a %, which Wine's command interpreter expands again inside a batch file's "
             "parameters");
-  InterpreterLine own = interpreter_line_for_file("C:\\t\\sh.bat", "", {"C:/in%OS%/x"}, " ", {}, wine);
+  InterpreterLine own = interpreter_line_for_file("C:\\t\\sh.bat", "", {"C:/in%OS%/x"}, " ", {},
+                                                  wine);
   EXPECT_EQ(own.part, LinePart::CommandArg);
   EXPECT_EQ(interpreter_line_for_file("C:\\100%\\t.bat", "", {}, " ", {"a"}, wine).line,
             "\"\"C:\\100%%cd:~,%\\t.bat\" \"a\"\"");
@@ -155,8 +159,8 @@ TEST(InterpreterArgs, WinesBatchParametersRefuseAPercent) {
 TEST(InterpreterArgs, TheUsersTextFollowsTheFileAsWritten) {
   EXPECT_EQ(interpreter_line_for_file("C:\\t\\show.cmd", " x", {}, " ", {"y"}, {}).line,
             "\"\"C:\\t\\show.cmd\" x \"y\"\"");
-  InterpreterLine unpaired =
-      interpreter_line_for_file("C:\\t\\show.cmd", " \"x", {}, " ", {"y&echo INJECTED"}, {});
+  InterpreterLine unpaired = interpreter_line_for_file("C:\\t\\show.cmd", " \"x", {}, " ",
+                                                       {"y&echo INJECTED"}, {});
   EXPECT_EQ(unpaired.part, LinePart::UserText);
   EXPECT_FALSE(unpaired.reason.empty());
   EXPECT_EQ(unpaired.line, "");
