@@ -462,7 +462,15 @@ TEST(InterpreterRoute, WinesBatchParametersRefuseAPercent) {
     EXPECT_EQ(r.status, 0u) << r.err;
     EXPECT_EQ(tail(tree.only()), Args{"%PATH:~-1%&echo INJECTED>f&rem "});
   }
-  // A built-in is no batch file: its % is written to name no variable.
+  // A word in the interpreter's syntax may hand the argument to a batch file
+  // too; a built-in that runs nothing else is no batch file, and its % is
+  // written to name no variable.
+  for (const char *word : {"tool>out.txt", "call tool", "echo x&tool"}) {
+    RunResult w = run(tree.program(L"Vek.exe"), {"CMD", word, "%PATH:~-1%&echo INJECTED>f&rem "},
+                      options);
+    EXPECT_EQ(w.status, underWine() ? 1u : 0u) << word << ": " << w.err;
+  }
+  EXPECT_FALSE(file_exists(tree.root + L"\\f"));
   RunResult echo = run(tree.program(L"Vek.exe"), {"CMD", "echo", "%OS%"}, options);
   EXPECT_EQ(echo.status, 0u) << echo.err;
   EXPECT_EQ(echo.out, "\"%OS%\"\n");

@@ -219,13 +219,24 @@ void runFileThroughInterpreter(Resolution &r, const Child &child) {
 }
 
 /// The user's command word goes to the interpreter as written (running it is
-/// the job); only the passed-on arguments are escaped.
-void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found) {
+/// the job); only the passed-on arguments are escaped. Unless the word is a
+/// built-in that runs nothing else, it may hand them to a batch file, whose
+/// parameters Wine's interpreter expands once more.
+void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found,
+                               bool mayRunABatchFile = true) {
   r.found = found;
-  takeInterpreterLine(r,
-                      interpreter_line_for_word(child.program, child.separator, child.args,
-                                                settingsFor({}, {}, child.args)),
-                      child);
+  InterpreterSettings settings = settingsFor({}, {}, child.args);
+  settings.expandsParametersAgain = mayRunABatchFile && underWine();
+  takeInterpreterLine(
+      r, interpreter_line_for_word(child.program, child.separator, child.args, settings), child);
+}
+
+/// Whether a word whose name is a built-in may still run another command: it
+/// holds an operator, or its built-in is one that runs commands.
+bool builtinMayRunAnother(const std::string &word, const std::string &name) {
+  return word.find_first_of("&|()<>^%") != std::string::npos ||
+         equals_ignoring_case(name, "call") || equals_ignoring_case(name, "start") ||
+         equals_ignoring_case(name, "for") || equals_ignoring_case(name, "if");
 }
 
 /// Whether word is one program name, quoted or without blanks.
@@ -247,7 +258,8 @@ Resolution resolve(const Child &child, const ChildLine &line) {
   r.program = name;
   bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
   if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
-    runWordThroughInterpreter(r, child, "a command built into the command interpreter");
+    runWordThroughInterpreter(r, child, "a command built into the command interpreter",
+                              builtinMayRunAnother(child.program, name));
     return r;
   }
   // A word in the interpreter's own syntax ("prog 2>err.txt", "(a & b)") is
