@@ -4,7 +4,7 @@
 // documented rules. Input parts: a flags byte (bound, quoting, forms), the
 // program, the fixed text, the separator, then the arguments.
 #include "argv_rules.h"
-#include "child.h"
+#include "child_line.h"
 #include "fuzz_input.h"
 
 namespace {

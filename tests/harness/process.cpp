@@ -227,8 +227,8 @@ bool Started::outputClosedWithin(unsigned ms) {
   }
 }
 
-Started start_program(const std::wstring &program, const std::vector<std::string> &args,
-                      const RunOptions &options, bool suspended) {
+Started launch_program(const std::wstring &program, const std::vector<std::string> &args,
+                       const RunOptions &options, bool suspended) {
   // The child inherits every inheritable handle, and this program's own
   // standard handles hold the test runner's pipe: a child that Wine leaves in
   // its start-up when its parent is killed (see NOTES) would keep that pipe

@@ -75,8 +75,8 @@ class Started {
   bool outputClosedWithin(unsigned ms);
 
  private:
-  friend Started start_program(const std::wstring &, const std::vector<std::string> &,
-                               const RunOptions &, bool);
+  friend Started launch_program(const std::wstring &, const std::vector<std::string> &,
+                                const RunOptions &, bool);
   void *process_ = nullptr, *thread_ = nullptr, *output_ = nullptr;
   unsigned long pid_ = 0;
 };
@@ -84,8 +84,8 @@ class Started {
 /// Starts program with the arguments (quoted as run() quotes them), the
 /// environment and folder of options, standard input from NUL; suspended
 /// when asked (resume it through thread()). Not ok() when it cannot start.
-Started start_program(const std::wstring &program, const std::vector<std::string> &args,
-                      const RunOptions &options = {}, bool suspended = false);
+Started launch_program(const std::wstring &program, const std::vector<std::string> &args,
+                       const RunOptions &options = {}, bool suspended = false);
 
 /// The standard Windows quoting of one argument, written independently of the
 /// product's own, for building test command lines.

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
+#include "child_route.h"
+#include "child_trace.h"
 #include "exit_status.h"
 #include "file_identity.h"
 #include "modulename.h"
-#include "owned_home.h"
-#include "start_child.h"
 #include "vekfe_line.h"
 #include "wide_args_check.h"
 

@@ -70,7 +70,7 @@ TEST(Open, HandlersThatRecordAtOnceKeepEveryRecord) {
     std::vector<Started> handlers;
     for (int i = 0; i < kAtOnce; i++) {
       handlers.push_back(
-          start_program(recorder_exe(), {"handler " + std::to_string(i)}, t.options, true));
+          launch_program(recorder_exe(), {"handler " + std::to_string(i)}, t.options, true));
       ASSERT_TRUE(handlers.back().ok());
     }
     for (Started &handler : handlers)

@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "child.h"
-#include "cmdline.h"
+#include "child_line.h"
+#include "child_route.h"
+#include "child_trace.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "layout.h"
-#include "owned_home.h"
-#include "start_child.h"
 
 namespace {
 

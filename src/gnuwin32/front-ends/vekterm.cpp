@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "appmain.h"
+#include "child_route.h"
 #include "engine.h"
 #include "exit_status.h"
 #include "graphapp.h"
-#include "start_child.h"
 #include "unique_handle.h"
 #include "vekversion.h"
 #include "winpty_restart.h"

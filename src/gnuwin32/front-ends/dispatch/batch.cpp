@@ -12,14 +12,13 @@
 
 #include "batch_input.h"
 #include "batch_options.h"
-#include "child.h"
-#include "cmdline.h"
+#include "child_line.h"
+#include "child_route.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "file_identity.h"
 #include "layout.h"
 #include "owned_home.h"
-#include "start_child.h"
 #include "unique_handle.h"
 #include "vekversion.h"
 

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "batch.h"
-#include "child.h"
+#include "child_line.h"
+#include "child_route.h"
 #include "cmdenv.h"
 #include "cmdtable.h"
 #include "command_child.h"
 #include "command_suggest.h"
 #include "exit_status.h"
-#include "start_child.h"
 
 namespace {
 

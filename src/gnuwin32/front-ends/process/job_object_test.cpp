@@ -141,7 +141,7 @@ TEST(KilledLauncher, AtAnyMomentOfItsStartLeavesNoProcess) {
     options.cwd = tree.root;
     std::wstring program = c.vekfe ? tree.home + L"\\bin\\Vek.exe" : tree.program(L"Vek.exe");
     for (DWORD ms = 0; ms <= 145; ms += 5) {
-      Started launcher = start_program(program, c.args, options);
+      Started launcher = launch_program(program, c.args, options);
       ASSERT_TRUE(launcher.ok()) << c.what;
       Sleep(ms);
       launcher.kill();

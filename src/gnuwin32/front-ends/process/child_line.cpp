@@ -1,4 +1,6 @@
-#include "child.h"
+#include "child_line.h"
+
+#include <cstdio>
 
 #include "quoted_arg.h"
 
@@ -82,4 +84,9 @@ std::vector<std::string> argument_list(int first, int argc, char **argv) {
   for (int i = first; i < argc; i++)
     args.emplace_back(argv[i]);
   return args;
+}
+
+int report_line_too_long() {
+  std::fputs("command line too long\n", stderr);
+  return kLineTooLong;
 }

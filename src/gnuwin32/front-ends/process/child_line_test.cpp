@@ -1,6 +1,6 @@
 // The renderer: the lines each kind of child gets, and the bounds that hold
 // them, at the last character that fits and the first that does not.
-#include "child.h"
+#include "child_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "create_and_wait.h"
 
 #include <cctype>
 #include <cstdio>

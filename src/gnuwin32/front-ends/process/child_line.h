@@ -1,14 +1,16 @@
 // A child process as a value: the program, its fixed arguments, the arguments
 // passed on with their separator, and the bound its line is held to; and the
 // one renderer that turns it into the text of its command line.
-#ifndef VEK_FRONT_ENDS_CHILD_H
-#define VEK_FRONT_ENDS_CHILD_H
+#ifndef VEK_FRONT_ENDS_CHILD_LINE_H
+#define VEK_FRONT_ENDS_CHILD_LINE_H
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "exit_status.h"
 
 /// How the program of a child is found.
 enum class ProgramSearch {
@@ -64,8 +66,12 @@ struct ChildLine {
   std::string forProgram;
 };
 
-/// The child's line. Nullopt when the child's bound does not hold.
+/// The child's line; std::nullopt if the child's bound does not hold.
 std::optional<ChildLine> render_child(const Child &child);
+
+/// Writes "command line too long\n" to standard error and returns kLineTooLong:
+/// the report of a line that render_child refused.
+int report_line_too_long();
 
 /// arg in the quoted form of passed-on arguments (quoted_arg_cat's).
 std::string quoted_argument(const std::string &arg);

@@ -1,4 +1,4 @@
-#include "start_child.h"
+#include "child_route.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +8,6 @@
 #include "argument_split.h"
 #include "ascii_case.h"
 #include "child_trace.h"
-#include "cmdline.h"
 #include "exit_status.h"
 #include "interpreter_args.h"
 #include "interpreter_rules.h"
@@ -245,42 +244,93 @@ bool isOneName(const std::string &word) {
   return first.name.size() + (first.quoted ? 2 : 0) == word.size();
 }
 
-Resolution resolve(const Child &child, const ChildLine &line) {
-  Resolution r;
-  if (child.search == ProgramSearch::Installed) {
-    r.route = Route::Direct;
-    r.program = withBackslashes(child.program);
-    r.found = "a program of the installation";
-    return r;
-  }
+/// What a child's program is, decided from its text alone before any search.
+enum class WordKind {
+  Installed,          ///< a program of the installation, named by its full path
+  Builtin,            ///< a command built into the interpreter, named alone
+  InterpreterSyntax,  ///< the user's command in the interpreter's own syntax
+  ProgramName,        ///< a program's name (or path) to search for
+  /// One name that holds interpreter syntax ("C:\R&D\tool.exe", "prog>out.txt"):
+  /// the program if one is found, else the user's command for the interpreter.
+  ProgramNameOrSyntax,
+};
+
+struct ClassifiedWord {
+  WordKind kind = WordKind::ProgramName;
+  std::string name;       ///< the program's name as written, without its quotes
+  bool hasPlace = false;  ///< the name holds a folder or a drive
+};
+
+/// Classifies the child's program: only a name the user wrote (a command
+/// word) can be a built-in or the interpreter's syntax.
+ClassifiedWord classify(const Child &child, const ChildLine &line) {
+  if (child.search == ProgramSearch::Installed)
+    return {WordKind::Installed, withBackslashes(child.program), true};
   bool userNamed = child.search == ProgramSearch::CommandWord;
-  std::string name = userNamed ? program_word(line.forProgram).name : child.program;
-  r.program = name;
-  bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
-  if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
-    runWordThroughInterpreter(r, child, "a command built into the command interpreter",
-                              builtinMayRunAnother(child.program, name));
-    return r;
-  }
-  // A word in the interpreter's own syntax ("prog 2>err.txt", "(a & b)") is
-  // the user's command for the interpreter, unless it is one name that names
-  // a program ("C:\R&D\tool.exe"), which is then started like any other.
-  bool syntax = userNamed && holds_interpreter_syntax(child.program);
-  if (syntax && !isOneName(child.program)) {
-    r.program = child.program;
-    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
-    return r;
-  }
-  bool cwdFirst = userNamed && currentDirectoryBelongs(name);
+  ClassifiedWord word;
+  word.name = userNamed ? program_word(line.forProgram).name : child.program;
+  word.hasPlace = word.name.find_first_of("\\/:") != std::string::npos;
+  if (!userNamed)
+    return word;
+  if (!word.hasPlace && is_interpreter_builtin(word.name))
+    word.kind = WordKind::Builtin;
+  else if (holds_interpreter_syntax(child.program))
+    word.kind = isOneName(child.program) ? WordKind::ProgramNameOrSyntax
+                                         : WordKind::InterpreterSyntax;
+  return word;
+}
+
+/// A program file found by the search: its full path and where it was.
+struct FoundProgram {
+  std::string path;
+  std::string where;
+};
+
+/// Searches for the program word names, in the order its kind of child asks
+/// for (PATH, PATHEXT, the current directory first for a command word when the
+/// system allows it); std::nullopt if no candidate is a file.
+std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userNamed,
+                                          bool cwdFirst) {
   for (const auto &candidate : search_candidates(
-           name, cwdFirst, userNamed, environmentValue("PATH"), environmentValue("PATHEXT"))) {
+           word.name, cwdFirst, userNamed, environmentValue("PATH"), environmentValue("PATHEXT"))) {
     if (!isFile(candidate))
       continue;
-    r.program = fullPath(candidate);
     bool inCwd = candidate.starts_with(".\\");
-    r.found = hasPlace ? "named with its folder"
-              : inCwd  ? "found in the current directory"
-                       : "found on PATH";
+    return FoundProgram{fullPath(candidate), word.hasPlace ? "named with its folder"
+                                             : inCwd       ? "found in the current directory"
+                                                           : "found on PATH"};
+  }
+  return std::nullopt;
+}
+
+/// Decides how child is started: the route is chosen here and nowhere else,
+/// from the word's kind and, for a program name, from what the search finds.
+Resolution resolve(const Child &child, const ChildLine &line) {
+  ClassifiedWord word = classify(child, line);
+  Resolution r;
+  r.program = word.name;
+  switch (word.kind) {
+    case WordKind::Installed:
+      r.route = Route::Direct;
+      r.found = "a program of the installation";
+      return r;
+    case WordKind::Builtin:
+      runWordThroughInterpreter(r, child, "a command built into the command interpreter",
+                                builtinMayRunAnother(child.program, word.name));
+      return r;
+    case WordKind::InterpreterSyntax:
+      r.program = child.program;
+      runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
+      return r;
+    case WordKind::ProgramName:
+    case WordKind::ProgramNameOrSyntax:
+      break;
+  }
+  bool userNamed = child.search == ProgramSearch::CommandWord;
+  bool cwdFirst = userNamed && currentDirectoryBelongs(word.name);
+  if (std::optional<FoundProgram> found = searchProgram(word, userNamed, cwdFirst)) {
+    r.program = found->path;
+    r.found = found->where;
     if (is_directly_startable(r.program))
       r.route = Route::Direct;
     else
@@ -289,7 +339,7 @@ Resolution resolve(const Child &child, const ChildLine &line) {
   }
   // Not a program: the one name is the interpreter's ("prog>out.txt",
   // "@echo", "echo.").
-  if (syntax) {
+  if (word.kind == WordKind::ProgramNameOrSyntax) {
     r.program = child.program;
     runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
     return r;

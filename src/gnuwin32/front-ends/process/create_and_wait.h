@@ -1,7 +1,7 @@
 // Creating a child inside the launcher's job, letting it run and waiting for
 // it, with every failure on the way named by the system's error number.
-#ifndef VEK_FRONT_ENDS_CHILD_PROCESS_H
-#define VEK_FRONT_ENDS_CHILD_PROCESS_H
+#ifndef VEK_FRONT_ENDS_CREATE_AND_WAIT_H
+#define VEK_FRONT_ENDS_CREATE_AND_WAIT_H
 
 #include <windows.h>
 
