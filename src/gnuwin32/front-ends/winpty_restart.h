@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "child_line.h"
-#include "create_and_wait.h"
+#include "start_options.h"
 
 /// Examines argv[0] to argv[argc - 1] in order, the last deciding argument
 /// winning: "--ess" makes the run interactive; "-f" and "-e" make it not, and
