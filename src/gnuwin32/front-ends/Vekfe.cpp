@@ -41,11 +41,6 @@ bool isMissing(const std::string &path) {
          error == ERROR_INVALID_NAME;
 }
 
-bool isFile(const std::string &path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 /// The folders of home's bin that hold the program (Vekscript.exe when
 /// script, else Vek.exe), sorted by name.
 std::vector<std::string> installedArchitectures(const std::string &home, bool script) {
@@ -58,7 +53,7 @@ std::vector<std::string> installedArchitectures(const std::string &home, bool sc
   do {
     std::string name = entry.cFileName;
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
-        isFile(fe_program_path(home, name, script)))
+        is_file(fe_program_path(home, name, script)))
       found.push_back(name);
   } while (FindNextFileA(search.get(), &entry));
   std::sort(found.begin(), found.end());

@@ -40,13 +40,9 @@ constexpr auto kCommandList = std::to_array<std::string_view>({
 constexpr std::array<std::string_view, 4> kCommandSuffixes = {"Vekcmd", "vekcmd", "Vekcmd.exe",
                                                               "vekcmd.exe"};
 
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 const char *invocationName(const char *program) {
   for (auto suffix : kCommandSuffixes)
-    if (endsWith(program, suffix))
+    if (std::string_view(program).ends_with(suffix))
       return "Vekcmd";
   return "Vek CMD";
 }

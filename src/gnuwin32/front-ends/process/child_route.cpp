@@ -9,12 +9,14 @@
 #include "ascii_case.h"
 #include "child_trace.h"
 #include "exit_status.h"
+#include "file_identity.h"
 #include "interpreter_args.h"
 #include "interpreter_rules.h"
 #include "interpreter_settings.h"
 #include "search_order.h"
 #include "system_function.h"
 #include "tool_provider.h"
+#include "utf16.h"
 
 namespace {
 
@@ -30,41 +32,10 @@ std::string environmentValue(const char *name) {
   return value ? value : "";
 }
 
-std::wstring widen(const std::string &text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring wide(n > 0 ? n : 1, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
-  wide.resize(n > 0 ? n - 1 : 0);
-  return wide;
-}
-
-/// The path in the form the wide file functions take at any length: a path
-/// over the narrow functions' limit is made absolute and given the "\\?\"
-/// prefix, so that a program there is found (and then reported as too long to
-/// start) rather than taken for missing.
-std::wstring longForm(const std::string &path) {
-  std::wstring wide = widen(path);
-  if (wide.size() < MAX_PATH)
-    return wide;
-  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0)
-    return wide;
-  std::wstring full(n, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  if (full.starts_with(L"\\\\"))
-    return full.starts_with(L"\\\\?\\") ? full : L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-bool isFile(const std::string &path) {
-  DWORD attributes = GetFileAttributesW(longForm(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 /// Whether the current directory belongs in the search for name: the system
 /// says no when NoDefaultCurrentDirectoryInExePath is set.
 bool currentDirectoryBelongs(const std::string &name) {
-  return NeedCurrentDirectoryForExePathW(widen(name).c_str());
+  return NeedCurrentDirectoryForExePathW(utf8_to_utf16(name).c_str());
 }
 
 std::string fullPath(const std::string &path) {
@@ -293,7 +264,7 @@ std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userN
                                           bool cwdFirst) {
   for (const auto &candidate : search_candidates(
            word.name, cwdFirst, userNamed, environmentValue("PATH"), environmentValue("PATHEXT"))) {
-    if (!isFile(candidate))
+    if (!is_file(candidate))
       continue;
     bool inCwd = candidate.starts_with(".\\");
     return FoundProgram{fullPath(candidate), word.hasPlace ? "named with its folder"
@@ -358,7 +329,7 @@ int reportNotFound(const std::string &program) {
 /// name, which would find a cmd.exe planted in the current folder first.
 std::string interpreterPath() {
   const char *comspec = std::getenv("COMSPEC");
-  if (comspec && is_absolute_folder(comspec) && isFile(comspec))
+  if (comspec && is_absolute_folder(comspec) && is_file(comspec))
     return comspec;
   char system[MAX_PATH];
   UINT n = GetSystemDirectoryA(system, sizeof system);

@@ -8,6 +8,7 @@
 #include "console_events.h"
 #include "job_object.h"
 #include "unique_handle.h"
+#include "utf16.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ int notStarted(const std::string &program, const std::string &reason, const Star
 /// The reason a program cannot be started from its path, when the path is
 /// longer than the system takes for a program (which says "not found").
 std::optional<std::string> pathTooLong(const std::string &program) {
-  int units = MultiByteToWideChar(CP_UTF8, 0, program.data(), static_cast<int>(program.size()),
-                                  nullptr, 0);
+  std::size_t units = utf16_length(program);
   if (units < MAX_PATH)
     return std::nullopt;
   return "its path is " + std::to_string(units) +
