@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_list.h"
 #include "hostile.h"
 #include "process.h"
 #include "record.h"
@@ -16,27 +17,10 @@
 
 namespace {
 
-const char kCommandList[] =
-    "where 'command' is one of:\n"
-    "  INSTALL  Install add-on packages\n"
-    "  REMOVE   Remove add-on packages\n"
-    "  SHLIB    Make a DLL for use with dynload\n"
-    "  BATCH    Run Vek in batch mode\n"
-    "  build    Build add-on packages\n"
-    "  check    Check add-on packages\n"
-    "  Vekprof    Post process Vek profiling files\n"
-    "  Vekdconv   Convert Vekd format to various other formats\n"
-    "  Vekdiff    difference Vek output files\n"
-    "  Vekd2pdf   Convert Vekd format to PDF\n"
-    "  Vekd2txt   Convert Vekd format to pretty text\n"
-    "  Xantangle   Extract Xan/Vek code from vignette\n"
-    "  Xanweave    Process vignette documentation\n"
-    "  config   Obtain configuration information about Vek\n"
-    "  open     Open a file via Windows file associations\n"
-    "  texify   Process a latex file\n";
+const std::string kListText = command_list_text();
 
 std::string usage(const std::string &name) {
-  return "Usage: " + name + " command args\n\n" + kCommandList + "\nUse\n  " + name +
+  return "Usage: " + name + " command args\n\n" + kListText + "\nUse\n  " + name +
          " command --help\nfor usage information for each command.\n\n";
 }
 
@@ -93,7 +77,7 @@ TEST(Help, MainProgramRunsTheFrontEndHelpFirst) {
   for (const char *word : {"-h", "--help"}) {
     RunResult r = run(tree.program(L"Vek.exe"), {word}, tree.options(L"5"));
     EXPECT_EQ(r.status, 0u) << "the front-end's status is not used";
-    EXPECT_EQ(r.err, "\n\nOr: Vek CMD command args\n\n" + std::string(kCommandList) +
+    EXPECT_EQ(r.err, "\n\nOr: Vek CMD command args\n\n" + kListText +
                          "\nUse\n  Vek CMD command --help\nfor usage information for each "
                          "command.\n\n");
   }

@@ -98,7 +98,7 @@ Child fe_child(std::string_view home, std::string_view arch, bool script, int cm
   Child child;
   child.program = fe_program_path(home, arch, script);
   child.args = argument_list(cmdarg, argc, argv);
-  child.bound = LineBound::WholeLineWithin9999;
+  child.bound = LineBound::WholeLine;
   child.closeWithoutArgs = true;
   return child;
 }

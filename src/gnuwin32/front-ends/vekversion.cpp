@@ -1,8 +1,9 @@
 // The front-ends' version text, "MAJOR.MINOR", which the engine's must match.
+#include "vekversion.h"
+
 #include <cstdio>
 
 #include "appmain.h"
-#include "vekversion.h"
 
 namespace {
 

@@ -20,12 +20,18 @@ enum class ProgramSearch {
                 ///< when the system allows it
 };
 
-/// Which limit the finished line is checked against.
+/// Which part of the line is held to which limit (the limits are below).
 enum class LineBound {
-  EachArgumentWithin9900,  ///< each passed argument: the line up to it at most 9,900 characters
-  WholeLineWithin9999,     ///< the whole line, closing quote included, at most 9,999 characters
-  StartWithin9999,         ///< the program and fixed text at most 9,999 characters
-  Unbounded,               ///< only memory limits it
+  /// Each passed argument: the line up to its end at most
+  /// kDispatcherArgumentLimit characters, what precedes the arguments at most
+  /// kWholeLineLimit.
+  EachArgumentLine,
+  /// The whole line, closing quote included, at most kWholeLineLimit.
+  WholeLine,
+  /// Only the program and its fixed text, at most kWholeLineLimit.
+  ProgramAndFixedText,
+  /// Only memory limits the line.
+  Unbounded,
 };
 
 // The limits of the launchers' lines, each checked before the text it
@@ -49,7 +55,7 @@ struct Child {
   std::string fixed;              ///< what follows the program, as written (blanks included)
   std::string separator = " ";    ///< written before each passed argument
   std::vector<std::string> args;  ///< passed on, each in quoted form
-  LineBound bound = LineBound::EachArgumentWithin9900;
+  LineBound bound = LineBound::EachArgumentLine;
   /// Written for the command interpreter: one more double quote in front and,
   /// after passed arguments, one at the end, which the interpreter takes away.
   bool interpreterForm = true;
@@ -58,8 +64,12 @@ struct Child {
 };
 
 struct ChildLine {
-  /// The whole line as the command interpreter receives it: in its form when
-  /// the child asks for it.
+  /// The whole line in the command interpreter's form when the child asks for
+  /// it (interpreterForm). No shipped code starts a child with it: children
+  /// run directly or through the interpreter by its full path (child_route.h)
+  /// get forProgram. It is kept because the launchers' bounds are defined on
+  /// this line, so the tests and fuzzers check those bounds, and the lines the
+  /// launchers have always built, on it.
   std::string forInterpreter;
   /// The line a program started directly receives: forInterpreter without the
   /// extra first quote and the closing quote of the interpreter's form.
