@@ -160,7 +160,7 @@ TEST(VekscriptVerbose, RunningReportBeforeTheScriptsOutputInOneFile) {
   std::string vekterm = narrow(installed_program(Home::Plain, L"Vekterm.exe"));
   ScriptRun t;
   write_file(t.dir + L"\\show.Vek", "show written by the script\n");
-  t.options.output_file = t.dir + L"\\log";
+  t.options.outputFile = t.dir + L"\\log";
   RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {"--verbose", "show.Vek"},
                     t.options);
   EXPECT_EQ(r.status, 0u);

@@ -118,7 +118,7 @@ class StandinWindow : public ::testing::Test {
   /// Starts Vekgui as the Start menu does (no standard streams to type into)
   /// and waits for its window and the greeting in it.
   void start() {
-    t_.options.no_input = true;
+    t_.options.noInput = true;
     running_ = std::async(std::launch::async, [this] {
       return run(installed_program(Home::Plain, L"Vekgui.exe"), {}, t_.options);
     });
@@ -281,7 +281,7 @@ TEST_F(StandinWindow, EscCutsAWaitShortAndClosingEndsWithZero) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   RunResult r = finished();
   EXPECT_EQ(r.status, 0u);
-  EXPECT_FALSE(r.timed_out);
+  EXPECT_FALSE(r.timedOut);
 }
 
 }  // namespace

@@ -84,25 +84,25 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   RunResult result;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE bothFile = INVALID_HANDLE_VALUE;
-  if (!options.output_file.empty()) {
+  if (!options.outputFile.empty()) {
     // One handle for both, as the command interpreter's 2>&1 duplicates it:
     // the streams share the file's position, and their order is the writes'.
-    bothFile = CreateFileW(options.output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    bothFile = CreateFileW(options.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (bothFile == INVALID_HANDLE_VALUE)
       return result;
   }
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
-  if (options.input_pipe.child) {
-    inRead = options.input_pipe.child;
-    inWrite = options.input_pipe.ours;
+  if (options.inputPipe.child) {
+    inRead = options.inputPipe.child;
+    inWrite = options.inputPipe.ours;
   } else {
     CreatePipe(&inRead, &inWrite, &inherit, 0);
     SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
   }
-  if (options.output_pipe.child) {
-    outWrite = options.output_pipe.child;
-    outRead = options.output_pipe.ours;
+  if (options.outputPipe.child) {
+    outWrite = options.outputPipe.child;
+    outRead = options.outputPipe.ours;
   } else {
     CreatePipe(&outRead, &outWrite, &inherit, 0);
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
@@ -113,14 +113,14 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = options.no_input ? nullptr : inRead;
+  startup.hStdInput = options.noInput ? nullptr : inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   if (bothFile != INVALID_HANDLE_VALUE)
     startup.hStdOutput = startup.hStdError = bothFile;
-  if (options.show_window) {
+  if (options.showWindow) {
     startup.dwFlags |= STARTF_USESHOWWINDOW;
-    startup.wShowWindow = *options.show_window;
+    startup.wShowWindow = *options.showWindow;
   }
   PROCESS_INFORMATION process{};
   std::wstring env = environmentBlock(options);
@@ -147,18 +147,18 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
     CloseHandle(errRead);
     return result;
   }
-  std::thread outReader(drain, outRead, &result.raw_out);
-  std::thread errReader(drain, errRead, &result.raw_err);
+  std::thread outReader(drain, outRead, &result.rawOut);
+  std::thread errReader(drain, errRead, &result.rawErr);
   DWORD written = 0;
   if (!options.input.empty())
     WriteFile(inWrite, options.input.data(), DWORD(options.input.size()), &written, nullptr);
   // A terminal's pipe stays open while the child runs, as a terminal's would:
   // a child that looks at a closed one sees a broken pipe instead.
-  bool keepInputOpen = options.input_pipe.child != nullptr;
+  bool keepInputOpen = options.inputPipe.child != nullptr;
   if (!keepInputOpen)
     CloseHandle(inWrite);
-  if (WaitForSingleObject(process.hProcess, options.timeout_ms) == WAIT_TIMEOUT) {
-    result.timed_out = true;
+  if (WaitForSingleObject(process.hProcess, options.timeoutMs) == WAIT_TIMEOUT) {
+    result.timedOut = true;
     TerminateProcess(process.hProcess, 0xDEAD);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
@@ -167,10 +167,10 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
     CloseHandle(inWrite);
   outReader.join();
   errReader.join();
-  if (!options.output_file.empty())
-    result.raw_out = read_file(options.output_file);
-  result.out = asText(result.raw_out);
-  result.err = asText(result.raw_err);
+  if (!options.outputFile.empty())
+    result.rawOut = read_file(options.outputFile);
+  result.out = asText(result.rawOut);
+  result.err = asText(result.rawErr);
   CloseHandle(outRead);
   CloseHandle(errRead);
   CloseHandle(process.hThread);

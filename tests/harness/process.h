@@ -20,26 +20,26 @@ struct RunOptions {
   /// Variables to set (a value) or remove (nullopt) in the child's environment,
   /// on top of this process's own.
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
-  std::wstring cwd;       ///< empty: this process's
-  std::string input;      ///< fed to standard input through a pipe
-  bool no_input = false;  ///< no standard input at all, as a shortcut starts a GUI program
-  unsigned timeout_ms = 120000;
-  std::optional<unsigned short> show_window;  ///< the start-up information's show-window value
-  PipeEnds input_pipe;                        ///< empty: an anonymous pipe
-  PipeEnds output_pipe;                       ///< empty: an anonymous pipe
+  std::wstring cwd;      ///< empty: this process's
+  std::string input;     ///< fed to standard input through a pipe
+  bool noInput = false;  ///< no standard input at all, as a shortcut starts a GUI program
+  unsigned timeoutMs = 120000;
+  std::optional<unsigned short> showWindow;  ///< the start-up information's show-window value
+  PipeEnds inputPipe;                        ///< empty: an anonymous pipe
+  PipeEnds outputPipe;                       ///< empty: an anonymous pipe
   /// Not empty: standard output and error both go to this file (made anew),
   /// as `> file 2>&1` sends them; the result's out holds the file, err nothing.
-  std::wstring output_file;
+  std::wstring outputFile;
 };
 
 struct RunResult {
   unsigned long status = 0;  ///< all 32 bits of the exit code
   std::string out;           ///< standard output, with CR LF read as LF (text mode)
   std::string err;           ///< standard error, likewise
-  std::string raw_out;       ///< standard output byte for byte
-  std::string raw_err;
+  std::string rawOut;        ///< standard output byte for byte
+  std::string rawErr;
   bool started = false;
-  bool timed_out = false;
+  bool timedOut = false;
 };
 
 /// Runs the raw command line (the program found as CreateProcess finds it, or

@@ -22,7 +22,7 @@ struct RegTree {
 };
 
 bool reg_key_exists(HKEY root, const std::wstring &path);
-/// The key's tree, or nullopt when it does not open.
+/// The key's tree, or std::nullopt if it does not open.
 std::optional<RegTree> reg_read_tree(HKEY root, const std::wstring &path);
 /// Deletes the key with everything below it; a missing key is fine.
 void reg_delete_tree(HKEY root, const std::wstring &path);

@@ -67,7 +67,7 @@ void expectRegistered(HKEY root, const std::wstring &home, const std::wstring &l
 TEST_F(VekSetReg, RegistersForAllUsersOnOneLine) {
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 0u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... succeeded\r\n");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... succeeded\r\n");
   EXPECT_EQ(r.err, "");
   expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
   EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
@@ -158,7 +158,7 @@ TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
        {std::vector<std::string>{"/U"}, std::vector<std::string>{"/U", "/Personal"}}) {
     RunResult r = setReg(args);
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... was not registered\r\n");
+    EXPECT_EQ(r.rawOut, "unregistering Vek 4.6.0 Pre-release ... was not registered\r\n");
     EXPECT_EQ(r.err,
               "\nWarning: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n"
               "\nWarning: failed to open key 'Software\\Tarquel\\Vek64'\n"
@@ -172,7 +172,7 @@ TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
 /// warnings come where they are written, before "was not registered".
 TEST_F(VekSetReg, UnregisteringWhatIsNotRegisteredIntoOneFile) {
   RunOptions options;
-  options.output_file = scratch_dir() + L"\\log";
+  options.outputFile = scratch_dir() + L"\\log";
   RunResult r = run(setRegExe(), {"/U", "/Personal"}, options);
   EXPECT_EQ(r.status, 1u);
   EXPECT_EQ(r.out,
@@ -187,7 +187,7 @@ TEST_F(VekSetReg, UnregisteringTheOnlyVersionLeavesTheMakerKeyEmpty) {
   ASSERT_EQ(setReg({}).status, 0u);
   RunResult r = setReg({"/U"});
   EXPECT_EQ(r.status, 0u);
-  EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... succeeded\r\n");
+  EXPECT_EQ(r.rawOut, "unregistering Vek 4.6.0 Pre-release ... succeeded\r\n");
   EXPECT_EQ(r.err, "");
   std::optional<RegTree> maker = reg_read_tree(HKEY_LOCAL_MACHINE, kMakerKey);
   ASSERT_TRUE(maker);
@@ -252,7 +252,7 @@ TEST_F(VekSetReg, AProductKeyThatCannotBeCreatedIsAnError) {
   createVolatileKey(HKEY_LOCAL_MACHINE, kMakerKey);
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
   EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek'\n");
   EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek"));
 }
@@ -262,7 +262,7 @@ TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
   createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
   EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n");
   // What was written before the failure stays.
   std::optional<RegTree> vek = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
@@ -276,7 +276,7 @@ TEST_F(VekSetReg, AFailureBelowVekStillWritesVek64) {
   createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
   EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek\\4.6.0 Pre-release'\n");
   std::optional<RegTree> vek64 = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
   ASSERT_TRUE(vek64);

@@ -62,7 +62,7 @@ std::vector<std::string> installedArchitectures(const std::string &home, bool sc
 
 /// When the architecture's folder or program is not there: names what is
 /// missing and what this home has, and gives the status of a program that
-/// cannot be started. Nothing when target is there.
+/// cannot be started. Returns std::nullopt if target is there.
 std::optional<int> refuseMissing(const std::string &home, const std::string &arch,
                                  const std::string &target, bool script) {
   if (!isMissing(target))

@@ -168,7 +168,7 @@ TEST(Open, NonAsciiNamesOpenAndShowAsGiven) {
       t.options);
   EXPECT_EQ(failing.status, 63u);
   // clang-format off
-  EXPECT_EQ(failing.raw_err, "'fehlt/" + japan + ".vekopend' not found\r\n"
+  EXPECT_EQ(failing.rawErr, "'fehlt/" + japan + ".vekopend' not found\r\n"
                              "file association for '" + gruss +
                                  ".zzqnoassoc' not available or invalid\r\n");
   // clang-format on

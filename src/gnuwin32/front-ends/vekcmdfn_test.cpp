@@ -100,8 +100,8 @@ TEST(Home, VekhomeWordPrintsTheHomeWithoutLineEnd) {
   for (const auto &c : cases) {
     RunResult r = run(installed(c.home, L"Vek.exe"), {"VEKHOME", "ignored"});
     EXPECT_EQ(r.status, 0u);
-    EXPECT_EQ(r.raw_out, narrow(c.expectShort ? short_path(tree_home(c.home)) : tree_home(c.home)));
-    EXPECT_EQ(r.raw_out.find(' '), std::string::npos);
+    EXPECT_EQ(r.rawOut, narrow(c.expectShort ? short_path(tree_home(c.home)) : tree_home(c.home)));
+    EXPECT_EQ(r.rawOut.find(' '), std::string::npos);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -131,7 +131,7 @@ TEST(HandOff, EveryArgumentReachesTheTerminalFrontEndUnchanged) {
 
 TEST(HandOff, LineIsBuiltAsTheInterpreterWouldHaveBeenGivenIt) {
   RecordingTree tree(L"tree");
-  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).raw_out;
+  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).rawOut;
   run(tree.program(L"Vek.exe"), {"--vanilla", "my file.txt", ""}, tree.options());
   run(tree.program(L"Vek.exe"), {}, tree.options());
   auto records = tree.records();
@@ -155,7 +155,7 @@ TEST(HandOff, ExitStatusPassesThroughWhole) {
 
 TEST(HandOff, LineBoundIs9900Characters) {
   RecordingTree tree(L"tree");
-  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).raw_out;
+  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).rawOut;
   // ""HOME/bin/x64/Vekterm.exe" then a blank and the argument in its quotes.
   size_t head = 2 + home.size() + std::string("/bin/x64/Vekterm.exe").size() + 1;
   std::string fits(9900 - head - 1 - 2, 'a');

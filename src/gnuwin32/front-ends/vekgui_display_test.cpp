@@ -102,7 +102,7 @@ TEST_F(WithDisplay, VekguiFailureBoxesWaitForOkThenEndWithStatusOne) {
         << "the box waits for OK";
     pressOk(box);
     RunResult r = running.get();
-    EXPECT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(FindWindowW(L"#32770", L"Terminating"), nullptr) << "one box only";
     EXPECT_EQ(call_names(t.calls()), c.calls) << narrow(c.text);

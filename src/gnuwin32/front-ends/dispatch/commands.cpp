@@ -27,7 +27,8 @@ const char *placesSearched(const char *word) {
                                                : "found on PATH (the current folder is left out)";
 }
 
-/// The command words the user may have meant, as one line; nothing when none is near enough.
+/// Writes the command words the user may have meant, as one line; writes
+/// nothing if none is near enough.
 void suggestCommands(const char *word) {
   Suggestion nearest = nearest_commands(word);
   if (nearest.caseOnly) {

@@ -110,8 +110,8 @@ std::string withoutLeadingBlanks(const std::string &text) {
 }
 
 /// The name of the text that a refusal names, for its message.
-std::string refusedText(const InterpreterLine &built, const Resolution &r, const Child &child,
-                        const InterpreterTexts &texts) {
+std::string refusedText(const InterpreterLine &built, const Resolution &resolution,
+                        const Child &child, const InterpreterTexts &texts) {
   switch (built.part) {
     case LinePart::File:
       break;
@@ -123,31 +123,32 @@ std::string refusedText(const InterpreterLine &built, const Resolution &r, const
       return "argument " + std::to_string(built.refused) + " (\"" +
              visible(child.args[built.refused - 1]) + "\")";
   }
-  return "the file \"" + visible(r.program) + "\"";
+  return "the file \"" + visible(resolution.program) + "\"";
 }
 
 /// Takes the interpreter's line, or turns the resolution into a refusal that
 /// names the text that cannot be passed on.
-void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Child &child,
+void takeInterpreterLine(Resolution &resolution, const InterpreterLine &built, const Child &child,
                          const InterpreterTexts &texts = {}) {
   if (!built.reason.empty()) {
-    r.route = Route::Refused;
-    r.refusal = "unable to run \"" + r.program + "\": " + refusedText(built, r, child, texts) +
-                " " + std::string(built.reason) +
-                ", so it cannot be passed on unchanged: nothing was started\n";
-    r.refusalStatus = kArgumentRefused;
+    resolution.route = Route::Refused;
+    resolution.refusal = "unable to run \"" + resolution.program +
+                         "\": " + refusedText(built, resolution, child, texts) + " " +
+                         std::string(built.reason) +
+                         ", so it cannot be passed on unchanged: nothing was started\n";
+    resolution.refusalStatus = kArgumentRefused;
     return;
   }
   // The interpreter runs nothing of a longer line (Windows says "The command
   // line is too long."), so it is refused here, before anything starts.
   if (built.line.size() > kInterpreterLineLimit) {
-    r.route = Route::Refused;
-    r.refusal = "command line too long\n";
-    r.refusalStatus = kLineTooLong;
+    resolution.route = Route::Refused;
+    resolution.refusal = "command line too long\n";
+    resolution.refusalStatus = kLineTooLong;
     return;
   }
-  r.route = Route::Interpreter;
-  r.interpreterLine = built.line;
+  resolution.route = Route::Interpreter;
+  resolution.interpreterLine = built.line;
 }
 
 /// What follows the program's name in a command word ("show x" gives " x").
@@ -173,18 +174,18 @@ std::string withoutVerbatimPrefix(const std::string &path) {
 /// script's name, paths below the home) is data for the file, escaped as the
 /// arguments that its program would read from the line; the passed-on
 /// arguments are escaped too.
-void runFileThroughInterpreter(Resolution &r, const Child &child) {
-  r.found += ", run by the command interpreter";
-  r.program = withoutVerbatimPrefix(r.program);
+void runFileThroughInterpreter(Resolution &resolution, const Child &child) {
+  resolution.found += ", run by the command interpreter";
+  resolution.program = withoutVerbatimPrefix(resolution.program);
   InterpreterTexts texts;
   if (child.search == ProgramSearch::CommandWord)
     texts.userText = restOfWord(child.program);
   else
     texts.commandArgs = split_command_text(child.fixed);
-  takeInterpreterLine(r,
-                      interpreter_line_for_file(r.program, texts.userText, texts.commandArgs,
-                                                child.separator, child.args,
-                                                settingsFor(r.program, texts, child.args)),
+  takeInterpreterLine(resolution,
+                      interpreter_line_for_file(resolution.program, texts.userText,
+                                                texts.commandArgs, child.separator, child.args,
+                                                settingsFor(resolution.program, texts, child.args)),
                       child, texts);
 }
 
@@ -192,13 +193,14 @@ void runFileThroughInterpreter(Resolution &r, const Child &child) {
 /// the job); only the passed-on arguments are escaped. Unless the word is a
 /// built-in that runs nothing else, it may hand them to a batch file, whose
 /// parameters Wine's interpreter expands once more.
-void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found,
+void runWordThroughInterpreter(Resolution &resolution, const Child &child, const char *found,
                                bool mayRunABatchFile = true) {
-  r.found = found;
+  resolution.found = found;
   InterpreterSettings settings = settingsFor({}, {}, child.args);
   settings.expandsParametersAgain = mayRunABatchFile && underWine();
   takeInterpreterLine(
-      r, interpreter_line_for_word(child.program, child.separator, child.args, settings), child);
+      resolution, interpreter_line_for_word(child.program, child.separator, child.args, settings),
+      child);
 }
 
 /// Whether a word whose name is a built-in may still run another command: it
@@ -278,21 +280,21 @@ std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userN
 /// from the word's kind and, for a program name, from what the search finds.
 Resolution resolve(const Child &child, const ChildLine &line) {
   ClassifiedWord word = classify(child, line);
-  Resolution r;
-  r.program = word.name;
+  Resolution resolution;
+  resolution.program = word.name;
   switch (word.kind) {
     case WordKind::Installed:
-      r.route = Route::Direct;
-      r.found = "a program of the installation";
-      return r;
+      resolution.route = Route::Direct;
+      resolution.found = "a program of the installation";
+      return resolution;
     case WordKind::Builtin:
-      runWordThroughInterpreter(r, child, "a command built into the command interpreter",
+      runWordThroughInterpreter(resolution, child, "a command built into the command interpreter",
                                 builtinMayRunAnother(child.program, word.name));
-      return r;
+      return resolution;
     case WordKind::InterpreterSyntax:
-      r.program = child.program;
-      runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
-      return r;
+      resolution.program = child.program;
+      runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
+      return resolution;
     case WordKind::ProgramName:
     case WordKind::ProgramNameOrSyntax:
       break;
@@ -300,23 +302,24 @@ Resolution resolve(const Child &child, const ChildLine &line) {
   bool userNamed = child.search == ProgramSearch::CommandWord;
   bool cwdFirst = userNamed && currentDirectoryBelongs(word.name);
   if (std::optional<FoundProgram> found = searchProgram(word, userNamed, cwdFirst)) {
-    r.program = found->path;
-    r.found = found->where;
-    if (is_directly_startable(r.program))
-      r.route = Route::Direct;
+    resolution.program = found->path;
+    resolution.found = found->where;
+    if (is_directly_startable(resolution.program))
+      resolution.route = Route::Direct;
     else
-      runFileThroughInterpreter(r, child);
-    return r;
+      runFileThroughInterpreter(resolution, child);
+    return resolution;
   }
   // Not a program: the one name is the interpreter's ("prog>out.txt",
   // "@echo", "echo.").
   if (word.kind == WordKind::ProgramNameOrSyntax) {
-    r.program = child.program;
-    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
-    return r;
+    resolution.program = child.program;
+    runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
+    return resolution;
   }
-  r.found = cwdFirst ? "not found in the current directory or on PATH" : "not found on PATH";
-  return r;
+  resolution.found = cwdFirst ? "not found in the current directory or on PATH"
+                              : "not found on PATH";
+  return resolution;
 }
 
 int reportNotFound(const std::string &program) {
@@ -364,26 +367,27 @@ std::string howStarted(Route route, const std::string &interpreter) {
 }  // namespace
 
 int run_child(const Child &child, const ChildLine &line, const StartOptions &options) {
-  Resolution r = resolve(child, line);
-  std::string interpreter = r.route == Route::Interpreter ? interpreterPath() : "";
+  Resolution resolution = resolve(child, line);
+  std::string interpreter = resolution.route == Route::Interpreter ? interpreterPath() : "";
   if (trace_enabled())
-    trace_start({r.program, r.found,
-                 r.route == Route::Interpreter ? r.interpreterLine : line.forProgram,
-                 howStarted(r.route, interpreter)});
-  if (r.route == Route::Refused) {
-    std::fputs(r.refusal.c_str(), stderr);
-    return r.refusalStatus;
+    trace_start(
+        {resolution.program, resolution.found,
+         resolution.route == Route::Interpreter ? resolution.interpreterLine : line.forProgram,
+         howStarted(resolution.route, interpreter)});
+  if (resolution.route == Route::Refused) {
+    std::fputs(resolution.refusal.c_str(), stderr);
+    return resolution.refusalStatus;
   }
   if (dry_run())
     return kSucceeded;
-  if (r.route == Route::NotFound)
-    return options.notFound ? options.notFound() : reportNotFound(r.program);
+  if (resolution.route == Route::NotFound)
+    return options.notFound ? options.notFound() : reportNotFound(resolution.program);
   if (options.before)
     if (std::optional<int> status = options.before())
       return *status;
-  if (r.route == Route::Interpreter)
-    return runThroughInterpreter(interpreter, r.interpreterLine, options);
-  return start_program(r.program, line.forProgram, options);
+  if (resolution.route == Route::Interpreter)
+    return runThroughInterpreter(interpreter, resolution.interpreterLine, options);
+  return start_program(resolution.program, line.forProgram, options);
 }
 
 int start_child(const Child &child, const StartOptions &options) {
