@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "display.h"
 #include "frontend_testing.h"
 #include "process.h"
 #include "text.h"
@@ -100,11 +101,12 @@ int textLines(const Shot &shot, const RECT &rect) {
 class StandinWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (std::optional<std::string> why = missing_display())
+      GTEST_SKIP() << *why;
+    // xdotool and xwd reach the window through the X display itself.
     const char *display = std::getenv("DISPLAY");
     if (!display || !*display)
-      GTEST_SKIP() << "no display";
-    if (!GetSystemMetrics(SM_CXSCREEN))
-      GTEST_SKIP() << "no screen";
+      GTEST_SKIP() << "no DISPLAY for xdotool";
     if (!unix_program_exists("/usr/bin/xdotool") || !unix_program_exists("/usr/bin/xwd"))
       GTEST_SKIP() << "xdotool or xwd (x11-apps) is not installed";
     display_ = display;

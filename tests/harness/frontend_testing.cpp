@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "line_escape.h"
 #include "record.h"
 #include "text.h"
 #include "trees.h"
@@ -74,7 +75,7 @@ std::vector<TraceCall> read_trace(const std::wstring &file) {
       std::string_view field = line.substr(0, tab);
       auto eq = field.find('=');
       call.fields.emplace_back(std::string(field.substr(0, eq)),
-                               unescape_record_value(field.substr(eq + 1)));
+                               unescape_line_value(field.substr(eq + 1)));
     }
     calls.push_back(call);
     start = end + 1;

@@ -13,28 +13,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "line_escape.h"
 #include "utf16.h"
 
 namespace {
 
-std::string escape(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    // clang-format off
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-    // clang-format on
-  }
-  return out;
-}
-
 void line(std::string &out, const char *key, const std::string &value) {
   out += key;
   out += ' ';
-  out += escape(value);
+  out += escape_line_value(value);
   out += '\n';
 }
 

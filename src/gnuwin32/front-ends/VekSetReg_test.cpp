@@ -257,13 +257,21 @@ TEST_F(VekSetReg, AProductKeyThatCannotBeCreatedIsAnError) {
   EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek"));
 }
 
-TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
+/// Runs VekSetReg with the product key blocked volatile (a lasting key cannot
+/// be created below a volatile one) and checks that it fails after its first
+/// words, naming the version key below blocked that it could not open.
+void expectVersionKeyRefused(const std::wstring &blocked, const std::string &versionKey) {
   reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});  // lasting, unlike the key below it
-  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
+  createVolatileKey(HKEY_LOCAL_MACHINE, blocked);
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 1u);
   EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
-  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n");
+  EXPECT_EQ(r.err, "\nError: failed to open key '" + versionKey + "'\n");
+}
+
+TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
+  expectVersionKeyRefused(L"Software\\Tarquel\\Vek64",
+                          "Software\\Tarquel\\Vek64\\4.6.0 Pre-release");
   // What was written before the failure stays.
   std::optional<RegTree> vek = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
   ASSERT_TRUE(vek);
@@ -272,12 +280,7 @@ TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
 }
 
 TEST_F(VekSetReg, AFailureBelowVekStillWritesVek64) {
-  reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});
-  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
-  RunResult r = setReg({});
-  EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
-  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek\\4.6.0 Pre-release'\n");
+  expectVersionKeyRefused(L"Software\\Tarquel\\Vek", "Software\\Tarquel\\Vek\\4.6.0 Pre-release");
   std::optional<RegTree> vek64 = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
   ASSERT_TRUE(vek64);
   expectString(*vek64, L"InstallPath", tree_home(Home::Plain), L"Vek64");

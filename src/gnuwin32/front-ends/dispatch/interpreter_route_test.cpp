@@ -237,20 +237,30 @@ TEST(InterpreterRoute, AWordInTheInterpretersSyntaxRunsAsWritten) {
   RunOptions options = tree.options({{L"VEK_RECORD_STDOUT", L"from prog\n"}});
   options.cwd = tree.root;
 
-  RunResult redirected = run(tree.program(L"Vek.exe"), {"CMD", "prog>out1.txt", "3"}, options);
-  EXPECT_EQ(redirected.status, 0u) << redirected.err;
-  EXPECT_EQ(redirected.out, "");
-  EXPECT_EQ(read_file(tree.root + L"\\out1.txt"), "from prog\r\n");
-  EXPECT_EQ(tail(tree.only()), Args{"3"});
-
-  remove_tree(tree.record);
-  RunOptions toStderr = tree.options({{L"VEK_RECORD_STDERR", L"to err\n"}});
-  toStderr.cwd = tree.root;
-  RunResult errors = run(tree.program(L"Vek.exe"), {"CMD", "prog 2>err.txt", "x y"}, toStderr);
-  EXPECT_EQ(errors.status, 0u) << errors.err;
-  EXPECT_EQ(errors.err, "");
-  EXPECT_EQ(read_file(tree.root + L"\\err.txt"), "to err\r\n");
-  EXPECT_EQ(tail(tree.only()), Args{"x y"});
+  // The recorder writes to the stream its variable names; the word sends that
+  // stream to a file.
+  struct Redirect {
+    const wchar_t *variable;
+    const wchar_t *text;
+    const char *word;
+    const char *arg;
+    const wchar_t *file;
+    const char *inFile;
+    std::string RunResult::*stream;  ///< the stream that the file takes
+  };
+  for (const Redirect &c : {Redirect{L"VEK_RECORD_STDOUT", L"from prog\n", "prog>out1.txt", "3",
+                                     L"out1.txt", "from prog\r\n", &RunResult::out},
+                            Redirect{L"VEK_RECORD_STDERR", L"to err\n", "prog 2>err.txt", "x y",
+                                     L"err.txt", "to err\r\n", &RunResult::err}}) {
+    remove_tree(tree.record);
+    RunOptions redirecting = tree.options({{c.variable, c.text}});
+    redirecting.cwd = tree.root;
+    RunResult r = run(tree.program(L"Vek.exe"), {"CMD", c.word, c.arg}, redirecting);
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(r.*c.stream, "") << c.word;
+    EXPECT_EQ(read_file(tree.root + L"\\" + c.file), c.inFile) << c.word;
+    EXPECT_EQ(tail(tree.only()), Args{c.arg});
+  }
 
   remove_tree(tree.record);
   RunResult grouped = run(tree.program(L"Vek.exe"), {"CMD", "(prog 2)"}, options);
