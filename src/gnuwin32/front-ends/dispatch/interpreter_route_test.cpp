@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,28 +196,31 @@ TEST(InterpreterRoute, WhatCannotArriveIsRefused) {
                                "\\tool.bat\": argument 2 (\"a\\nb & echo x\") holds a line break, "
                                "which ends the command interpreter's line, so it cannot be passed "
                                "on unchanged: nothing was started\n");
-  RunResult builtin = tree.vek({"CMD", "echo", "a\rb"});
-  EXPECT_EQ(builtin.status, 1u);
-  EXPECT_EQ(builtin.out, "");
-  EXPECT_NE(builtin.err.find("argument 1 (\"a\\rb\") holds a line break"), std::string::npos)
-      << builtin.err;
-  {
-    InterpreterSetting delayed(L"DelayedExpansion", 1);
-    RunResult bang = tree.vek({"CMD", "tool", "!PATH!"});
-    EXPECT_EQ(bang.status, 1u);
-    EXPECT_NE(bang.err.find("argument 1 (\"!PATH!\") holds a !, which the command interpreter "
-                            "expands while its delayed expansion is on"),
-              std::string::npos)
-        << bang.err;
-  }
-  {
-    InterpreterSetting noExtensions(L"EnableExtensions", 0);
-    RunResult percent = tree.vek({"CMD", "echo", "50%"});
-    EXPECT_EQ(percent.status, 1u);
-    EXPECT_NE(percent.err.find("holds a %, which the command interpreter expands while its "
-                               "command extensions are off"),
-              std::string::npos)
-        << percent.err;
+  struct Refusal {
+    const wchar_t *setting;  ///< an interpreter setting for the case, or null
+    int value;
+    Args args;
+    const char *reason;  ///< part of the message
+  };
+  for (const Refusal &c :
+       {Refusal{nullptr, 0, {"CMD", "echo", "a\rb"}, "argument 1 (\"a\\rb\") holds a line break"},
+        Refusal{L"DelayedExpansion",
+                1,
+                {"CMD", "tool", "!PATH!"},
+                "argument 1 (\"!PATH!\") holds a !, which the command interpreter expands while "
+                "its delayed expansion is on"},
+        Refusal{L"EnableExtensions",
+                0,
+                {"CMD", "echo", "50%"},
+                "holds a %, which the command interpreter expands while its command extensions "
+                "are off"}}) {
+    std::optional<InterpreterSetting> setting;
+    if (c.setting)
+      setting.emplace(c.setting, c.value);
+    RunResult refused = tree.vek(c.args);
+    EXPECT_EQ(refused.status, 1u) << c.reason;
+    EXPECT_EQ(refused.out, "") << c.reason;
+    EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
   }
   // Each % takes eight characters in the interpreter's line, which is held to
   // the same bound as every other.
