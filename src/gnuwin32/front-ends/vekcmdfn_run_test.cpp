@@ -1,6 +1,4 @@
 // Vek and Vekcmd as users run them, in installed trees.
-#include "vekcmdfn.h"
-
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 #include "record.h"
 #include "text.h"
 #include "trees.h"
+#include "vekcmdfn.h"
 
 namespace {
 
