@@ -1,7 +1,8 @@
 // Starting a program from a test: command line, environment, working folder
 // and standard input chosen by the test; exit status and both output streams
 // captured.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_PROCESS_H
+#define VEK_TESTS_HARNESS_PROCESS_H
 
 #include <optional>
 #include <string>
@@ -90,3 +91,5 @@ Started launch_program(const std::wstring &program, const std::vector<std::strin
 /// The standard Windows quoting of one argument, written independently of the
 /// product's own, for building test command lines.
 std::wstring quote_for_test(const std::wstring &arg);
+
+#endif

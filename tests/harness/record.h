@@ -1,6 +1,7 @@
 // What the recording program saw: its command line, argument vectors, chosen
 // environment variables and working directory.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_RECORD_H
+#define VEK_TESTS_HARNESS_RECORD_H
 
 #include <map>
 #include <optional>
@@ -24,3 +25,5 @@ std::vector<Record> read_records(const std::wstring &path);
 /// The command lines that a launcher's trace (VEK_FE_DEBUG, VEK_FE_DRYRUN) shows
 /// on standard error, in order.
 std::vector<std::string> traced_lines(const std::string &err);
+
+#endif

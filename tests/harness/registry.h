@@ -1,6 +1,7 @@
 // Reading, writing and setting aside registry keys from tests. Paths are below
 // a root hive; everything goes through the wide calls.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_REGISTRY_H
+#define VEK_TESTS_HARNESS_REGISTRY_H
 
 #include <windows.h>
 
@@ -49,3 +50,5 @@ class RegSetAside {
   std::wstring path_;
   std::vector<std::pair<HKEY, std::optional<RegTree>>> saved_;
 };
+
+#endif

@@ -1,6 +1,7 @@
 // The build's installed trees, scratch folders and file helpers for tests.
 // Paths are wide strings; texts in files are UTF-8.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_TREES_H
+#define VEK_TESTS_HARNESS_TREES_H
 
 #include <string>
 #include <string_view>
@@ -31,3 +32,5 @@ std::string read_file(const std::wstring &path);
 bool file_exists(const std::wstring &path);
 /// The short (8.3) form of an existing path, or the path itself.
 std::wstring short_path(const std::wstring &path);
+
+#endif
