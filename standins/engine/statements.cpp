@@ -18,7 +18,7 @@ constexpr auto kStatements = std::to_array<Statement>({
     {"env NAME", "write the value of the environment variable NAME, or <unset>"},
     {"args", "write each script argument (after --args) on a line of its own"},
     {"quit [N]", "end the run with status N (default 0)"},
-    {"wait N", "wait N seconds; Ctrl-C at the console cuts it short"},
+    {"wait N", "wait N seconds; Ctrl-C at the console, Esc in the window, cuts it short"},
     {"PKG:::.NAME()", "report a call of a package entry with the script arguments"},
     {"usage TEXT", "write TEXT and end with status 0 when the script arguments hold --help"},
     {"help", "write this list"},

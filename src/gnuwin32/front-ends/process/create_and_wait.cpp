@@ -143,14 +143,14 @@ std::string system_reason(DWORD error) {
   return message.empty() ? number : message + " (" + number + ")";
 }
 
-int pwait(HANDLE p) {
-  if (WaitForSingleObject(p, INFINITE) != WAIT_OBJECT_0) {
+int pwait(HANDLE process) {
+  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) {
     std::fprintf(stderr, "unable to wait for the child: %s\n",
                  system_reason(GetLastError()).c_str());
     return kChildWaitFailed;
   }
   DWORD status = 0;
-  if (!GetExitCodeProcess(p, &status)) {
+  if (!GetExitCodeProcess(process, &status)) {
     std::fprintf(stderr, "unable to read the child's exit status: %s\n",
                  system_reason(GetLastError()).c_str());
     return kChildStatusUnknown;

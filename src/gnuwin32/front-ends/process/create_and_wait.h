@@ -25,12 +25,12 @@ int start_program(const std::string &program, std::string line, const StartOptio
 int resume_and_wait(HANDLE process, HANDLE thread, const std::string &program,
                     const StartOptions &options);
 
-/// Waits for process p to end and returns its exit code. When the wait fails:
+/// Waits for process to end and returns its exit code. When the wait fails:
 /// "unable to wait for the child" and kChildWaitFailed; when the exit code
 /// cannot be read: "unable to read the child's exit status" and
 /// kChildStatusUnknown, each with the system's reason on standard error. Does
 /// not close the handle.
-int pwait(HANDLE p);
+int pwait(HANDLE process);
 
 /// The system's text for error, inserts filled ("%1" as "the program") and
 /// without its final full stop, followed by " (error N)".
