@@ -58,6 +58,13 @@ void make_dirs(const std::wstring &path) {
   CreateDirectoryW(path.c_str(), nullptr);
 }
 
+void make_long_dirs(const std::wstring &path) {
+  for (std::size_t end = path.find(L'\\', 3); end != std::wstring::npos;
+       end = path.find(L'\\', end + 1))
+    CreateDirectoryW((L"\\\\?\\" + path.substr(0, end)).c_str(), nullptr);
+  CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+}
+
 void remove_tree(const std::wstring &path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)

@@ -26,6 +26,9 @@ void copy_tree(const std::wstring &from, const std::wstring &dest);
 /// Copies a file, making the folders of dest as needed.
 void copy_file(const std::wstring &from, const std::wstring &dest);
 void make_dirs(const std::wstring &path);
+/// Makes the folders of an absolute path longer than the plain file functions
+/// take, through the "\\\\?\\" form.
+void make_long_dirs(const std::wstring &path);
 void remove_tree(const std::wstring &path);
 void write_file(const std::wstring &path, std::string_view content);
 std::string read_file(const std::wstring &path);
