@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "VekSetReg_usage.h"
 #include "process.h"
 #include "registry.h"
 #include "text.h"
@@ -115,15 +116,7 @@ TEST_F(VekSetReg, OptionsAreRecognisedInAnyCase) {
   EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek64"));
 }
 
-constexpr char kUsage[] =
-    "Usage: VekSetReg [/U] [/Personal]\n"
-    "       VekSetReg /List\n"
-    "\n"
-    "Records this installation of Vek in the registry, or removes the record.\n"
-    "  /U          remove the record instead of writing it\n"
-    "  /Personal   for the current user only, instead of for all users\n"
-    "  /List       list the installations registered for all users and for the\n"
-    "              current user, and write nothing\n";
+const std::string kUsage = kVekSetRegUsage;
 
 TEST_F(VekSetReg, HelpIsPrintedAndNothingChanges) {
   for (const auto &args :
