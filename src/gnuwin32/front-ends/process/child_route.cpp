@@ -276,6 +276,32 @@ std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userN
   return std::nullopt;
 }
 
+/// The route of a program name: the file the search finds, started directly
+/// or through the interpreter; else, for one name in the interpreter's syntax,
+/// the interpreter; else not found.
+void routeSearchedName(Resolution &resolution, const Child &child, const ClassifiedWord &word) {
+  bool userNamed = child.search == ProgramSearch::CommandWord;
+  bool cwdFirst = userNamed && currentDirectoryBelongs(word.name);
+  if (std::optional<FoundProgram> found = searchProgram(word, userNamed, cwdFirst)) {
+    resolution.program = found->path;
+    resolution.found = found->where;
+    if (is_directly_startable(resolution.program))
+      resolution.route = Route::Direct;
+    else
+      runFileThroughInterpreter(resolution, child);
+    return;
+  }
+  // Not a program: the one name is the interpreter's ("prog>out.txt",
+  // "@echo", "echo.").
+  if (word.kind == WordKind::ProgramNameOrSyntax) {
+    resolution.program = child.program;
+    runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
+    return;
+  }
+  resolution.found = cwdFirst ? "not found in the current directory or on PATH"
+                              : "not found on PATH";
+}
+
 /// Decides how child is started: the route is chosen here and nowhere else,
 /// from the word's kind and, for a program name, from what the search finds.
 Resolution resolve(const Child &child, const ChildLine &line) {
@@ -286,39 +312,20 @@ Resolution resolve(const Child &child, const ChildLine &line) {
     case WordKind::Installed:
       resolution.route = Route::Direct;
       resolution.found = "a program of the installation";
-      return resolution;
+      break;
     case WordKind::Builtin:
       runWordThroughInterpreter(resolution, child, "a command built into the command interpreter",
                                 builtinMayRunAnother(child.program, word.name));
-      return resolution;
+      break;
     case WordKind::InterpreterSyntax:
       resolution.program = child.program;
       runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
-      return resolution;
+      break;
     case WordKind::ProgramName:
     case WordKind::ProgramNameOrSyntax:
+      routeSearchedName(resolution, child, word);
       break;
   }
-  bool userNamed = child.search == ProgramSearch::CommandWord;
-  bool cwdFirst = userNamed && currentDirectoryBelongs(word.name);
-  if (std::optional<FoundProgram> found = searchProgram(word, userNamed, cwdFirst)) {
-    resolution.program = found->path;
-    resolution.found = found->where;
-    if (is_directly_startable(resolution.program))
-      resolution.route = Route::Direct;
-    else
-      runFileThroughInterpreter(resolution, child);
-    return resolution;
-  }
-  // Not a program: the one name is the interpreter's ("prog>out.txt",
-  // "@echo", "echo.").
-  if (word.kind == WordKind::ProgramNameOrSyntax) {
-    resolution.program = child.program;
-    runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
-    return resolution;
-  }
-  resolution.found = cwdFirst ? "not found in the current directory or on PATH"
-                              : "not found on PATH";
   return resolution;
 }
 
