@@ -9,6 +9,9 @@
 //   VekSetupHelper [/out=FILE] in-use FOLDER MANIFEST
 //   VekSetupHelper [/out=FILE] record FOLDER NEW-MANIFEST
 //   VekSetupHelper [/out=FILE] remove FOLDER
+//   VekSetupHelper [/out=FILE] check-list FOLDER
+//   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
+//   VekSetupHelper [/out=FILE] put-back FOLDER STORE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
 //
@@ -48,6 +51,10 @@ int run(int argc, wchar_t **argv) {
     return shortcuts(argc - 1, argv + 1);
   if (argc == 3 && std::wcscmp(argv[1], L"remove") == 0)
     return remove_installation(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"check-list") == 0)
+    return check_installed_list(argv[2]);
+  if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
+    return set_aside_installation(argv[2], argv[3], argv[4]);
   if (argc != 4)
     return kHelperUsage;
   const std::wstring command = argv[1];
@@ -65,6 +72,8 @@ int run(int argc, wchar_t **argv) {
     return find_files_in_use(first, second);
   if (command == L"record")
     return record_installation(first, second);
+  if (command == L"put-back")
+    return put_back_installation(first, second);
   return kHelperUsage;
 }
 

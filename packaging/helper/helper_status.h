@@ -7,6 +7,8 @@ enum HelperStatus : int {
   kHelperNotDone = 1,    ///< nothing to do, or found: already there, not there, files in use,
                          ///< the user's files, files kept, another installation's shortcut
   kHelperFailed = 2,     ///< could not be done; the reason is on standard output
-  kHelperUsage = 3,      ///< unknown command or arguments
-  kHelperNoManifest = 4  ///< the folder holds no list of installed files
+  kHelperUsage = 3,       ///< unknown command or arguments
+  kHelperNoManifest = 4,  ///< the folder holds no list of installed files
+  kHelperUnreadable = 5,  ///< the folder's list of installed files is there but unreadable
+  kHelperNotRemoved = 6   ///< installed files, unchanged, that could not be removed
 };
