@@ -971,4 +971,91 @@ TEST_F(Installer, EveryOutcomeHasItsStatusAndItsLog) {
   remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\outcomes");
 }
 
+// The folder is named once, by its identity: /D= values that cannot be a
+// folder are refused with 8 (an option after /D= too), a misspelt option
+// with 2, and nothing is changed; a folder given through another spelling
+// is recorded in its full, long form, and uninstalls whole.
+TEST_F(Installer, TheFolderIsNamedOnceByItsIdentity) {
+  const std::wstring local = knownFolder(FOLDERID_LocalAppData);
+  const std::wstring root = local + L"\\named once";
+  remove_tree(root);
+  write_file(root + L"\\a file", "mine\n");
+  const Scope fallback = scopes()[1];
+  const struct {
+    const char *what;
+    std::wstring tail;
+    unsigned long status;
+  } refused[] = {
+      {"relative", L" /D=Vek", kBadFolder},
+      {"forward slashes", L" /D=" + root + L"/Vek", kBadFolder},
+      {"no such drive", L" /D=Q:\\Vek", kBadFolder},
+      {"an existing file", L" /D=" + root + L"\\a file", kBadFolder},
+      {"below an existing file", L" /D=" + root + L"\\a file\\Vek", kBadFolder},
+      {"a drive's root", L" /D=C:\\", kBadFolder},
+      {"an unreachable share", L" /D=\\\\no-such-host\\share\\Vek", kBadFolder},
+      {"an option after /D=", L" /D=" + root + L"\\Vek /AllUsers", kBadFolder},
+      {"/S after /D=", L" /D=" + root + L"\\Vek /S", kBadFolder},
+      {"a misspelt option", L" /NoPth /D=" + root + L"\\Vek", kBadOption},
+      {"an unknown option", L" /Quiet", kBadOption},
+  };
+  const Snapshot before = snapshot(fallback);
+  const auto rootBefore = contents(root);
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser" + c.tail);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_UNCHANGED(before, snapshot(fallback));
+    EXPECT_EQ(contents(root), rootBefore);
+    EXPECT_FALSE(file_exists(root + L"\\Vek"));
+    EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
+
+  // Other spellings of root\Vek: each installs there, recorded as root\Vek.
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\a long folder name").c_str(), nullptr));
+  const std::wstring shortParent = short_path(root + L"\\a long folder name");
+  const Scope scope = inFolder(fallback, root + L"\\a long folder name\\Vek");
+  PathSetAside aside(scope);
+  for (const std::wstring &spelling : {
+           root + L"\\a long folder name\\..\\a long folder name\\Vek",
+           root + L"\\\\a long folder name\\Vek\\",
+           root + L"\\a long folder name\\Vek.",
+           L"\\\\?\\" + root + L"\\a long folder name\\Vek",
+           shortParent + L"\\Vek",
+       }) {
+    SCOPED_TRACE(narrow(spelling));
+    RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser /D=" + spelling);
+    ASSERT_EQ(r.status, 0u);
+    expectInstalled(scope);
+    EXPECT_TRUE(pathHas(scope, scope.dir() + L"\\bin"));
+    uninstall(scope);
+    expectRemoved(scope);
+    EXPECT_FALSE(file_exists(scope.dir()));
+  }
+
+  // One folder for both scopes: refused (7), nothing changed.
+  ASSERT_EQ(install(scope).status, 0u);
+  {
+    const Snapshot installed = snapshot(scope);
+    Scope allUsers = inFolder(scopes()[0], scope.dir());
+    PathSetAside machinePath(allUsers);
+    EXPECT_EQ(install(allUsers).status, kOtherCopy);
+    EXPECT_UNCHANGED(installed, snapshot(scope));
+    EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
+  // Uninstalled through another drive letter for the same folder (Wine 8's
+  // DefineDosDevice reaches no other process: then through its own).
+  const std::wstring otherDrive = L"V:\\a long folder name\\Vek\\Uninstall.exe";
+  if (DefineDosDeviceW(0, L"V:", root.c_str()) && file_exists(otherDrive)) {
+    RunResult r = run_line(quote_for_test(otherDrive) + L" /S");
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.status, 0u);
+  } else {
+    uninstall(scope);
+  }
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"V:", nullptr);
+  expectRemoved(scope);
+  EXPECT_FALSE(file_exists(shortcut(scope, L"")));
+  remove_tree(root);
+}
+
 }  // namespace

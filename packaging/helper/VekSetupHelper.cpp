@@ -10,6 +10,8 @@
 //   VekSetupHelper [/out=FILE] record FOLDER NEW-MANIFEST
 //   VekSetupHelper [/out=FILE] remove FOLDER
 //   VekSetupHelper [/out=FILE] check-list FOLDER
+//   VekSetupHelper [/out=FILE] folder FOLDER
+//   VekSetupHelper [/out=FILE] same-folder FOLDER FOLDER
 //   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
 //   VekSetupHelper [/out=FILE] put-back FOLDER STORE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
@@ -25,6 +27,7 @@
 #include <string>
 
 #include "environment_path.h"
+#include "folder_identity.h"
 #include "helper_output.h"
 #include "helper_status.h"
 #include "installed_files.h"
@@ -53,6 +56,8 @@ int run(int argc, wchar_t **argv) {
     return remove_installation(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"check-list") == 0)
     return check_installed_list(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"folder") == 0)
+    return say_full_folder(argv[2]);
   if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
     return set_aside_installation(argv[2], argv[3], argv[4]);
   if (argc != 4)
@@ -74,6 +79,8 @@ int run(int argc, wchar_t **argv) {
     return record_installation(first, second);
   if (command == L"put-back")
     return put_back_installation(first, second);
+  if (command == L"same-folder")
+    return compare_folders(first, second);
   return kHelperUsage;
 }
 
