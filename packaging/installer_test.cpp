@@ -416,12 +416,14 @@ TEST_F(Installer, InstallsRunsAndUninstallsInEachScope) {
   for (const Scope &scope : scopes()) {
     SCOPED_TRACE(scope.option);
     PathSetAside path(scope);
+    const bool hadPath = readPath(scope).has_value();
     RunResult r = install(scope);
     ASSERT_EQ(r.status, 0u) << r.err;
     expectInstalled(scope);
     expect_runs_as_installed(scope.dir());
     EXPECT_TRUE(pathHas(scope, scope.dir() + L"\\bin"));
-    EXPECT_EQ(dwordValue(scope.hive, kUninstallKey, L"VekAddedPath"), 1u);
+    EXPECT_EQ(dwordValue(scope.hive, kUninstallKey, L"VekAddedPath"), hadPath ? 1u : 2u)
+        << "2: it made the PATH value for its entry";
 
     const std::wstring mine = scope.dir() + L"\\my notes.txt";
     write_file(mine, "mine\n");
@@ -1056,6 +1058,130 @@ TEST_F(Installer, TheFolderIsNamedOnceByItsIdentity) {
   expectRemoved(scope);
   EXPECT_FALSE(file_exists(shortcut(scope, L"")));
   remove_tree(root);
+}
+
+// PATH comes back exactly as it was: its separators (trailing, doubled, alone)
+// and, when the installer made the value, no value at all; another spelling
+// of the folder is the folder; a reinstall without PATH takes the installer's
+// own entry away.
+TEST_F(Installer, PathComesBackExactlyAsItWas) {
+  Scope scope = scopes()[2];
+  PathSetAside aside(scope);
+  const std::wstring bin = scope.dir() + L"\\bin";
+  for (const std::wstring &text : {std::wstring(L"C:\\A;C:\\B;"), std::wstring(L"C:\\A;;C:\\B;;"),
+                                   std::wstring(L";"), std::wstring(L"")}) {
+    SCOPED_TRACE(narrow(text));
+    const PathValue before{REG_EXPAND_SZ, text};
+    writePath(scope, before);
+    ASSERT_EQ(install(scope).status, 0u);
+    EXPECT_TRUE(pathHas(scope, bin));
+    uninstall(scope);
+    EXPECT_EQ(readPath(scope), before);
+    remove_tree(scope.dir());
+  }
+  {
+    SCOPED_TRACE("no PATH value before");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(scope.hive, scope.environment->c_str(), 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    RegDeleteValueW(key, L"Path");
+    RegCloseKey(key);
+    ASSERT_EQ(install(scope).status, 0u);
+    EXPECT_EQ(readPath(scope), (PathValue{REG_EXPAND_SZ, bin}));
+    uninstall(scope);
+    EXPECT_EQ(readPath(scope), std::nullopt) << "the value the installer made goes";
+    remove_tree(scope.dir());
+  }
+  {
+    SCOPED_TRACE("other spellings of the folder");
+    const std::wstring local = knownFolder(FOLDERID_LocalAppData);
+    ASSERT_EQ(scope.dir().rfind(local, 0), 0u);
+    std::wstring slashes = bin;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    for (const std::wstring &spelling :
+         {L"%LOCALAPPDATA%" + bin.substr(local.size()), slashes, std::wstring()}) {
+      SCOPED_TRACE(narrow(spelling));
+      ASSERT_EQ(install(scope, L" /NoPath").status, 0u);  // the folder exists: its 8.3 form
+      const std::wstring written = spelling.empty() ? short_path(bin) : spelling;
+      const PathValue theirs{REG_EXPAND_SZ, L"C:\\A;" + written};
+      writePath(scope, theirs);
+      ASSERT_EQ(install(scope).status, 0u);
+      EXPECT_EQ(readPath(scope), theirs) << "not added a second time";
+      uninstall(scope);
+      EXPECT_EQ(readPath(scope), theirs) << "the user's own entry stays";
+      remove_tree(scope.dir());
+    }
+  }
+  {
+    SCOPED_TRACE("a reinstall without PATH");
+    const PathValue before{REG_EXPAND_SZ, L"C:\\A"};
+    writePath(scope, before);
+    ASSERT_EQ(install(scope).status, 0u);
+    EXPECT_TRUE(pathHas(scope, bin));
+    ASSERT_EQ(install(scope, L" /NoPath").status, 0u);
+    EXPECT_EQ(readPath(scope), before) << "its own entry taken away";
+    EXPECT_EQ(dwordValue(scope.hive, kUninstallKey, L"VekAddedPath"), 0u);
+    uninstall(scope);
+    EXPECT_EQ(readPath(scope), before);
+    remove_tree(scope.dir());
+  }
+}
+
+// Several versions side by side: the one just installed comes first among
+// Vek's entries on PATH (other programs' keep their place), and uninstalling
+// the older leaves the newer one's record current.
+TEST_F(Installer, TheVersionJustInstalledComesFirst) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  // Another version's installation: its tree, its PATH entry and its record.
+  const std::wstring other = knownFolder(FOLDERID_LocalAppData) + L"\\Other Vek\\Vek-4.7.0";
+  remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\Other Vek");
+  for (const wchar_t *program : {L"\\bin\\Vek.exe", L"\\bin\\x64\\Vek.exe"})
+    write_file(other + program, "another version\n");
+  const PathValue before{REG_EXPAND_SZ, L"C:\\A;" + other + L"\\bin;C:\\B"};
+  writePath(scope, before);
+  const std::wstring otherLabel = L"4.7.0 " + widen(kVekRegistryStage);
+  for (const wchar_t *product : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"}) {
+    const std::wstring key = product;
+    reg_set_string(scope.hive, key, L"InstallPath", other);
+    reg_set_string(scope.hive, key, L"Current Version", otherLabel);
+    reg_set_string(scope.hive, key + L"\\" + otherLabel, L"InstallPath", other);
+  }
+  auto records = reg_read_tree(scope.hive, L"Software\\Tarquel");
+  ASSERT_TRUE(records);
+
+  ASSERT_EQ(install(scope).status, 0u);
+  EXPECT_EQ(readPath(scope),
+            (PathValue{REG_EXPAND_SZ, L"C:\\A;" + scope.dir() + L"\\bin;" + other + L"\\bin;C:\\B"}));
+  const auto kept = [&](const char *why) {
+    Snapshot left = snapshot(scope), expected = left;
+    expected.registry.clear();
+    flatten(*records, L"HKCU\\Software\\Tarquel", expected.registry);
+    for (auto it = left.registry.begin(); it != left.registry.end();)
+      it = it->first.find(L"\\" + kLabel) != std::wstring::npos ||
+                   !it->first.starts_with(L"HKCU\\Software\\Tarquel")
+               ? left.registry.erase(it)
+               : std::next(it);
+    EXPECT_UNCHANGED(expected, left) << why;
+  };
+  // The other version installed after this one: it is current.
+  for (const wchar_t *product : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"}) {
+    reg_set_string(scope.hive, product, L"InstallPath", other);
+    reg_set_string(scope.hive, product, L"Current Version", otherLabel);
+  }
+  ASSERT_EQ(uninstallStatus(scope), 0u);
+  EXPECT_EQ(readPath(scope), before);
+  kept("uninstalling this version keeps the newer one's current values");
+  remove_tree(scope.dir());
+
+  // This version installed last, then uninstalled: the other is current again.
+  ASSERT_EQ(install(scope).status, 0u);
+  uninstall(scope);
+  EXPECT_EQ(readPath(scope), before);
+  kept("the other version is current again");
+  reg_delete_tree(scope.hive, L"Software\\Tarquel");
+  remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\Other Vek");
+  remove_tree(scope.dir());
 }
 
 }  // namespace

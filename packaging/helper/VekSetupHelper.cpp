@@ -4,7 +4,8 @@
 // uninstaller carry it and run it from their temporary folder.
 //
 //   VekSetupHelper [/out=FILE] path-add user|machine FOLDER
-//   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER
+//   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER [made]
+//   VekSetupHelper [/out=FILE] first-vek
 //   VekSetupHelper [/out=FILE] foreign FOLDER NEW-MANIFEST
 //   VekSetupHelper [/out=FILE] in-use FOLDER MANIFEST
 //   VekSetupHelper [/out=FILE] record FOLDER NEW-MANIFEST
@@ -48,16 +49,27 @@ int shortcuts(int argc, wchar_t **argv) {
   return status;
 }
 
+int removeFromPath(const std::wstring &scope, const std::wstring &folder, bool madeValue) {
+  if (scope != L"user" && scope != L"machine")
+    return kHelperUsage;
+  return remove_from_path(scope == L"user" ? PathScope::User : PathScope::Machine, folder,
+                          madeValue);
+}
+
 int run(int argc, wchar_t **argv) {
   if (argc >= 2 &&
       (std::wcscmp(argv[1], L"shortcut") == 0 || std::wcscmp(argv[1], L"unshortcut") == 0))
     return shortcuts(argc - 1, argv + 1);
+  if (argc == 2 && std::wcscmp(argv[1], L"first-vek") == 0)
+    return say_first_vek_on_path();
   if (argc == 3 && std::wcscmp(argv[1], L"remove") == 0)
     return remove_installation(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"check-list") == 0)
     return check_installed_list(argv[2]);
   if (argc == 3 && std::wcscmp(argv[1], L"folder") == 0)
     return say_full_folder(argv[2]);
+  if (argc == 5 && std::wcscmp(argv[1], L"path-remove") == 0 && std::wcscmp(argv[4], L"made") == 0)
+    return removeFromPath(argv[2], argv[3], true);
   if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
     return set_aside_installation(argv[2], argv[3], argv[4]);
   if (argc != 4)
@@ -69,7 +81,8 @@ int run(int argc, wchar_t **argv) {
     if (first != L"user" && first != L"machine")
       return kHelperUsage;
     PathScope scope = first == L"user" ? PathScope::User : PathScope::Machine;
-    return command == L"path-add" ? add_to_path(scope, second) : remove_from_path(scope, second);
+    return command == L"path-add" ? add_to_path(scope, second)
+                                  : remove_from_path(scope, second, false);
   }
   if (command == L"foreign")
     return find_foreign_files(first, second);

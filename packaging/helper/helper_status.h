@@ -10,5 +10,6 @@ enum HelperStatus : int {
   kHelperUsage = 3,       ///< unknown command or arguments
   kHelperNoManifest = 4,  ///< the folder holds no list of installed files
   kHelperUnreadable = 5,  ///< the folder's list of installed files is there but unreadable
-  kHelperNotRemoved = 6   ///< installed files, unchanged, that could not be removed
+  kHelperNotRemoved = 6,  ///< installed files, unchanged, that could not be removed
+  kHelperMadeValue = 7    ///< added to PATH, as the first entry of a value it made
 };
