@@ -65,6 +65,7 @@ WINGET_INSTALLER_SCHEMA = winget_object(
      "InstallerType": {"enum": ["msix", "msi", "appx", "exe", "zip", "inno", "nullsoft", "wix",
                                 "burn", "pwa", "portable"]},
      "InstallerSwitches": WINGET_SWITCHES,
+     "UpgradeBehavior": {"enum": ["install", "uninstallPrevious", "deny"]},
      "ExpectedReturnCodes": {"type": "array", "maxItems": 128, "uniqueItems": True, "items":
          winget_object(["InstallerReturnCode", "ReturnResponse"], {
              "InstallerReturnCode": {"type": "integer", "not": {"const": 0},
@@ -83,6 +84,8 @@ WINGET_INSTALLER_SCHEMA = winget_object(
              "Architecture": {"enum": ["x86", "x64", "arm", "arm64", "neutral"]},
              "Scope": {"enum": ["user", "machine"]},
              "InstallerUrl": URL, "InstallerSha256": SHA256,
+             "ElevationRequirement": {"enum": ["elevationRequired", "elevationProhibited",
+                                               "elevatesSelf"]},
              "InstallerSwitches": WINGET_SWITCHES})},
      "ManifestType": {"const": "installer"}, "ManifestVersion": MANIFEST_VERSION})
 
@@ -185,6 +188,8 @@ class Winget(unittest.TestCase):
         self.assertEqual(installer["InstallerType"], "nullsoft")
         self.assertEqual(installer["InstallerSwitches"]["Silent"], "/S")
         self.assertEqual(installer["InstallerSwitches"]["InstallLocation"], "/D=<INSTALLPATH>")
+        self.assertEqual(installer["InstallerSwitches"]["Log"], "/LOG=<LOGPATH>")
+        self.assertEqual(installer["UpgradeBehavior"], "uninstallPrevious")
         self.assertEqual(installer["MinimumOSVersion"], "10.0.18362.0")
         setup = f"{NAME}-setup.exe"
         scopes = {}
@@ -193,6 +198,9 @@ class Winget(unittest.TestCase):
             self.assertEqual(entry["InstallerUrl"], DOWNLOAD_URL + setup)
             self.assertEqual(entry["InstallerSha256"].lower(), sha256(setup))
             scopes[entry["Scope"]] = entry["InstallerSwitches"]["Custom"]
+            # For all users the installer asks for administrator rights itself.
+            self.assertEqual(entry.get("ElevationRequirement"),
+                             "elevatesSelf" if entry["Scope"] == "machine" else None)
         self.assertEqual(scopes, {"machine": "/AllUsers", "user": "/CurrentUser"})
 
     def test_installer_statuses_are_the_scripts(self):
