@@ -684,14 +684,19 @@ TEST_F(Installer, TheUsersFilesAreNeverOverwrittenNorRemoved) {
 
   ASSERT_EQ(install(scope).status, 0u);
   const std::wstring environFile = scope.dir() + L"\\etc\\Vekcmd_environ";
-  write_file(environFile, read_file(environFile) + "MY_SETTING=1\n");
+  const std::string shipped = read_file(environFile);
+  write_file(environFile, shipped + "MY_SETTING=1\n");
   const std::string edited = read_file(environFile);
-  EXPECT_EQ(install(scope).status, kUsersFiles) << "an edited file is the user's";
-  EXPECT_EQ(read_file(environFile), edited);
+  // A repair keeps the configuration the user edited, the new default beside it.
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(install(scope).status, 0u) << "repair " << i + 1;
+    EXPECT_EQ(read_file(environFile), edited);
+    EXPECT_EQ(read_file(environFile + L".new"), shipped);
+  }
   uninstall(scope);
   EXPECT_EQ(contents(scope.dir()),
             (std::map<std::wstring, std::string>{{L"etc\\Vekcmd_environ", edited}}))
-      << "the edited file stays, nothing else";
+      << "the edited file stays, nothing else (its .new was the installer's)";
   EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
   remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\users files");
 }
@@ -959,7 +964,16 @@ TEST_F(Installer, EveryOutcomeHasItsStatusAndItsLog) {
   EXPECT_NE(log.find("Installed"), std::string::npos) << log;
   EXPECT_NE(log.find(narrow(scope.dir())), std::string::npos) << log;
 
+  // As an earlier build of the installer left it: no list of installed files.
   ASSERT_TRUE(DeleteFileW((scope.dir() + L"\\Uninstall.sha256").c_str()));
+  const Snapshot earlier = snapshot(scope);
+  r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser /LOG=" + logFile + L" /D=" +
+               scope.dir());
+  EXPECT_EQ(r.status, kUsersFiles);
+  EXPECT_NE(narrow(read_utf16_file(logFile)).find("An earlier installation of " + narrow(kProduct)),
+            std::string::npos);
+  EXPECT_UNCHANGED(earlier, snapshot(scope));
+  DeleteFileW(logFile.c_str());
   const auto files = contents(scope.dir());
   EXPECT_EQ(uninstallStatus(scope), kNoList);
   EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));

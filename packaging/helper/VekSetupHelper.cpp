@@ -15,6 +15,7 @@
 //   VekSetupHelper [/out=FILE] same-folder FOLDER FOLDER
 //   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
 //   VekSetupHelper [/out=FILE] put-back FOLDER STORE
+//   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
 //
@@ -92,6 +93,8 @@ int run(int argc, wchar_t **argv) {
     return record_installation(first, second);
   if (command == L"put-back")
     return put_back_installation(first, second);
+  if (command == L"keep-configuration")
+    return keep_configuration(first, second);
   if (command == L"same-folder")
     return compare_folders(first, second);
   return kHelperUsage;

@@ -142,6 +142,22 @@ std::optional<std::vector<ManifestEntry>> readNewManifest(const std::wstring &pa
   return entries;
 }
 
+/// Whether the entries list a file of that path (sums aside).
+bool isListed(const std::vector<ManifestEntry> &recorded, const std::string &relative) {
+  for (const ManifestEntry &e : recorded)
+    if (CompareStringOrdinal(from_utf8(e.path).c_str(), -1, from_utf8(relative).c_str(), -1,
+                             TRUE) == CSTR_EQUAL)
+      return true;
+  return false;
+}
+
+/// Whether an installed file is configuration, which the user may edit: a file
+/// under etc\.
+bool isConfiguration(const std::string &relative) {
+  return relative.size() > 4 && CompareStringOrdinal(from_utf8(relative.substr(0, 4)).c_str(), -1,
+                                                     L"etc\\", -1, TRUE) == CSTR_EQUAL;
+}
+
 /// Whether the file at path is, unchanged, the one the entries list for it.
 bool isRecorded(const std::vector<ManifestEntry> &recorded, const std::string &relative,
                 const std::wstring &path) {
@@ -222,6 +238,9 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
       continue;
     if (recorded && isFile(path) && isRecorded(*recorded, name, path))
       continue;
+    // The installation's configuration, edited: kept, the new default beside it.
+    if (recorded && isFile(path) && isConfiguration(name) && isListed(*recorded, name))
+      continue;
     say(from_utf8(name));
     found++;
   }
@@ -262,6 +281,13 @@ int record_installation(const std::wstring &folder, const std::wstring &newManif
   auto entries = readNewManifest(newManifest);
   if (!entries)
     return kHelperFailed;
+  // The new defaults beside configuration that the user had edited.
+  const std::size_t listed = entries->size();
+  for (std::size_t i = 0; i < listed; i++) {
+    const ManifestEntry e = (*entries)[i];
+    if (isConfiguration(e.path) && fileSha256(join(folder, e.path + ".new")) == e.sha256)
+      entries->push_back({e.path + ".new", e.sha256});
+  }
   for (const wchar_t *name : {kLauncherName, kUninstallerName}) {
     std::optional<std::string> sum = fileSha256(folder + L"\\" + name);
     if (!sum) {
@@ -360,15 +386,19 @@ int set_aside_installation(const std::wstring &folder, const std::wstring &newMa
   if (!written)
     return kHelperFailed;
   CreateDirectoryW(store.c_str(), nullptr);
+  auto recorded = readManifest(folder + L"\\" + kManifestName);
   std::string list;
   for (const ManifestEntry &e : *written) {
     std::wstring path = join(folder, e.path);
     char state = 'A';  // absent: a failed installation removes it
     if (exists(path)) {
-      if (!e.sha256.empty() && fileSha256(path) == e.sha256) {
+      const std::optional<std::string> sum = fileSha256(path);
+      const bool edited = recorded && isConfiguration(e.path) && isListed(*recorded, e.path) &&
+                          !isRecorded(*recorded, e.path, path);
+      if (!e.sha256.empty() && sum == e.sha256) {
         state = '=';  // the same bytes: nothing to put back
       } else if (copyInto(path, join(store, e.path))) {
-        state = 'S';  // saved: put back from the store
+        state = edited ? 'C' : 'S';  // saved: put back from the store; 'C' the user's own
       } else {
         say(L"Could not set aside " + path + L": " + system_message(GetLastError()));
         return kHelperFailed;
@@ -399,8 +429,10 @@ int put_back_installation(const std::wstring &folder, const std::wstring &store)
     if (state == 'A') {
       ok = !isFile(path) || deleteFile(path);
       absent.push_back({relative, ""});
-    } else if (state == 'S') {
+    } else if (state == 'S' || state == 'C') {
       ok = copyInto(join(store, relative), path);
+      if (state == 'C' && isFile(path + L".new"))
+        deleteFile(path + L".new");
     }
     if (!ok) {
       say(L"Could not put back " + path + L": " + system_message(GetLastError()));
@@ -410,5 +442,37 @@ int put_back_installation(const std::wstring &folder, const std::wstring &store)
   // The folders that the failed installation made, once empty again.
   for (const std::string &sub : manifest_folders(absent))
     RemoveDirectoryW(join(folder, sub).c_str());
+  return failed ? kHelperFailed : kHelperDone;
+}
+
+int keep_configuration(const std::wstring &folder, const std::wstring &store) {
+  std::optional<std::string> list = readWhole(store + L"\\" + kAsideList);
+  if (!list) {
+    say(L"The files set aside cannot be read: " + store);
+    return kHelperFailed;
+  }
+  int failed = 0;
+  std::string_view rest = *list;
+  while (rest.size() > 2) {
+    std::size_t end = rest.find('\n');
+    std::string relative(rest.substr(2, end - 2));
+    const char state = rest[0];
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (state != 'C')
+      continue;
+    const std::wstring path = join(folder, relative);
+    const std::wstring fresh = path + L".new";
+    DWORD a = GetFileAttributesW(fresh.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesW(fresh.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    if (!MoveFileExW(path.c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING) ||
+        !copyInto(join(store, relative), path)) {
+      say(L"Could not keep your " + from_utf8(relative) + L": " + system_message(GetLastError()));
+      failed++;
+      continue;
+    }
+    say(L"Kept your " + from_utf8(relative) + L"; the new default is " + from_utf8(relative) +
+        L".new.");
+  }
   return failed ? kHelperFailed : kHelperDone;
 }

@@ -52,3 +52,9 @@ int set_aside_installation(const std::wstring &folder, const std::wstring &newMa
 /// the folders made for them, copies back those set aside. kHelperDone or
 /// kHelperFailed (and says which could not be put back).
 int put_back_installation(const std::wstring &folder, const std::wstring &store);
+
+/// After the files of an installation were written over one whose
+/// configuration (a file under etc\) the user had edited: each such file
+/// goes back as the user left it, the new default beside it as NAME.new, and
+/// says so. kHelperDone or kHelperFailed.
+int keep_configuration(const std::wstring &folder, const std::wstring &store);
