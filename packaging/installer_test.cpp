@@ -900,9 +900,9 @@ TEST_F(Installer, TheListOfInstalledFilesIsCheckedBeforeAnythingGoes) {
   EXPECT_UNCHANGED(damaged, snapshot(scope));
   const std::wstring logFile = knownFolder(FOLDERID_LocalAppData) + L"\\uninstall " +
                                widen("l\xc3\xb6g") + L".txt";
-  EXPECT_EQ(run_line(quote_for_test(scope.dir() + L"\\Uninstall.exe") + L" /S /LOG=" + logFile)
-                .status,
-            kListUnreadable);
+  EXPECT_EQ(
+      run_line(quote_for_test(scope.dir() + L"\\Uninstall.exe") + L" /S /LOG=" + logFile).status,
+      kListUnreadable);
   EXPECT_NE(narrow(read_utf16_file(logFile)).find("unreadable"), std::string::npos);
   DeleteFileW(logFile.c_str());
 
@@ -1165,8 +1165,8 @@ TEST_F(Installer, TheVersionJustInstalledComesFirst) {
   ASSERT_TRUE(records);
 
   ASSERT_EQ(install(scope).status, 0u);
-  EXPECT_EQ(readPath(scope),
-            (PathValue{REG_EXPAND_SZ, L"C:\\A;" + scope.dir() + L"\\bin;" + other + L"\\bin;C:\\B"}));
+  EXPECT_EQ(readPath(scope), (PathValue{REG_EXPAND_SZ, L"C:\\A;" + scope.dir() + L"\\bin;" + other +
+                                                           L"\\bin;C:\\B"}));
   const auto kept = [&](const char *why) {
     Snapshot left = snapshot(scope), expected = left;
     expected.registry.clear();

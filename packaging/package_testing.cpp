@@ -104,10 +104,10 @@ bool make_junction(const std::wstring &link, const std::wstring &target) {
   const ULONG tag = IO_REPARSE_TAG_MOUNT_POINT;
   std::memcpy(data.data(), &tag, 4);
   put16(4, static_cast<USHORT>(data.size() - 8));
-  put16(8, 0);                                  // substitute name offset
-  put16(10, ntBytes);                           // its length
-  put16(12, ntBytes + sizeof(wchar_t));         // print name offset
-  put16(14, 0);                                 // its length
+  put16(8, 0);                           // substitute name offset
+  put16(10, ntBytes);                    // its length
+  put16(12, ntBytes + sizeof(wchar_t));  // print name offset
+  put16(14, 0);                          // its length
   std::memcpy(data.data() + 16, nt.data(), ntBytes);
   DWORD ignored = 0;
   const bool made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data.data(),

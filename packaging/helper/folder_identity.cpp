@@ -32,7 +32,8 @@ std::wstring fullPath(const std::wstring &name) {
 std::wstring longPath(const std::wstring &existing) {
   std::vector<wchar_t> buffer(32768);
   DWORD n = GetLongPathNameW(existing.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
-  return n == 0 || n >= buffer.size() ? existing : plain_folder_name(std::wstring(buffer.data(), n));
+  return n == 0 || n >= buffer.size() ? existing
+                                      : plain_folder_name(std::wstring(buffer.data(), n));
 }
 
 /// The full, long form of name; nullopt (and a message) when it cannot be

@@ -4,8 +4,9 @@
 
 namespace {
 
-constexpr std::array<std::wstring_view, 7> kOptions = {
-    L"/AllUsers", L"/CurrentUser", L"/NoPath", L"/S", L"/LOG=", L"/D=", L"/NCRC"};
+constexpr std::array<std::wstring_view, 7> kOptions = {L"/AllUsers", L"/CurrentUser", L"/NoPath",
+                                                       L"/S",        L"/LOG=",        L"/D=",
+                                                       L"/NCRC"};
 
 wchar_t asciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c; }
 
@@ -32,7 +33,8 @@ bool holdsOption(std::wstring_view text) {
 }
 
 bool isFullPath(std::wstring_view name) {
-  if (name.size() >= 3 && ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) &&
+  if (name.size() >= 3 &&
+      ((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) &&
       name[1] == L':' && name[2] == L'\\')
     return true;
   // \\server\share: both named.

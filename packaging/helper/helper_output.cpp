@@ -29,8 +29,8 @@ void say(std::wstring_view text) {
   std::string bytes(size > 0 ? size : 0, '\0');
   WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), bytes.data(), size,
                       nullptr, nullptr);
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(),
-            static_cast<DWORD>(bytes.size()), &written, nullptr);
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+            &written, nullptr);
 }
 
 std::wstring system_message(unsigned long error) {

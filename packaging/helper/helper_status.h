@@ -3,10 +3,10 @@
 #pragma once
 
 enum HelperStatus : int {
-  kHelperDone = 0,       ///< done: added, removed, nothing found
-  kHelperNotDone = 1,    ///< nothing to do, or found: already there, not there, files in use,
-                         ///< the user's files, files kept, another installation's shortcut
-  kHelperFailed = 2,     ///< could not be done; the reason is on standard output
+  kHelperDone = 0,        ///< done: added, removed, nothing found
+  kHelperNotDone = 1,     ///< nothing to do, or found: already there, not there, files in use,
+                          ///< the user's files, files kept, another installation's shortcut
+  kHelperFailed = 2,      ///< could not be done; the reason is on standard output
   kHelperUsage = 3,       ///< unknown command or arguments
   kHelperNoManifest = 4,  ///< the folder holds no list of installed files
   kHelperUnreadable = 5,  ///< the folder's list of installed files is there but unreadable

@@ -370,7 +370,8 @@ std::optional<std::vector<ManifestEntry>> filesWritten(const std::wstring &newMa
 }
 
 bool copyInto(const std::wstring &from, const std::wstring &to) {
-  for (std::size_t cut = to.find(L'\\', 3); cut != std::wstring::npos; cut = to.find(L'\\', cut + 1))
+  for (std::size_t cut = to.find(L'\\', 3); cut != std::wstring::npos;
+       cut = to.find(L'\\', cut + 1))
     CreateDirectoryW(to.substr(0, cut).c_str(), nullptr);
   DWORD a = GetFileAttributesW(to.c_str());
   if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))

@@ -95,9 +95,10 @@ TEST(PathEntries, AddingThenRemovingGivesTheValueBack) {
   const std::wstring other = L"C:\\Program Files\\Vek\\Vek-4.5.0\\bin";
   auto isVek = [](std::wstring_view e) { return e.find(L"\\Vek-") != std::wstring_view::npos; };
   for (const std::wstring &value :
-       {std::wstring(), std::wstring(L"C:\\A"), std::wstring(L";;C:\\A"), std::wstring(L"C:\\A;C:\\B;"),
-        std::wstring(L"C:\\A;;C:\\B;;"), std::wstring(L";"), std::wstring(L";;"), longPath(),
-        L"C:\\A;" + other + L";C:\\B;", other, longPath() + L";" + other}) {
+       {std::wstring(), std::wstring(L"C:\\A"), std::wstring(L";;C:\\A"),
+        std::wstring(L"C:\\A;C:\\B;"), std::wstring(L"C:\\A;;C:\\B;;"), std::wstring(L";"),
+        std::wstring(L";;"), longPath(), L"C:\\A;" + other + L";C:\\B;", other,
+        longPath() + L";" + other}) {
     for (bool beforeVek : {false, true}) {
       auto added = with_path_entry(value, kBin, {}, beforeVek ? EntryTest(isVek) : EntryTest());
       ASSERT_TRUE(added);
