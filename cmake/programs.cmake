@@ -62,6 +62,10 @@ function(vek_ship name)
   # see the top CMakeLists.txt).
   set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
+  # The link map (NAME.map beside the file) says which runtime libraries went
+  # into it, for the release's THIRD-PARTY-NOTICES and bill of materials.
+  target_link_options(${name} PRIVATE -Wl,-Map=$<TARGET_FILE:${name}>.map)
+  set_property(GLOBAL APPEND PROPERTY VEK_LINK_MAPS $<TARGET_FILE:${name}>)
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
