@@ -19,6 +19,7 @@ import json
 import os
 import re
 import sys
+import time
 
 # The pieces of the toolchain that a link can take code from, by the file the
 # linker loaded: (component, file name pattern). The first match wins.
@@ -177,7 +178,10 @@ def sbom(args, tree, files, tools):
     packages = [product]
     relationships = [{"spdxElementId": "SPDXRef-DOCUMENT", "relationshipType": "DESCRIBES",
                       "relatedSpdxElement": product["SPDXID"]}]
-    used = sorted({c for comps in files.values() if comps for c in comps})
+    used = {c for comps in files.values() if comps for c in comps}
+    if any(a.endswith("-setup.exe") for a in args.artefact or ()):
+        used.add("nsis")
+    used = sorted(used)
     for component in used:
         name, licence, _, supplier, home, tool = COMPONENTS[component]
         packages.append({"SPDXID": spdx_id("Package-" + component), "name": name,
@@ -222,8 +226,7 @@ def sbom(args, tree, files, tools):
             relationships.append({"spdxElementId": artefact_id,
                                   "relationshipType": "STATIC_LINK",
                                   "relatedSpdxElement": spdx_id("Package-nsis")})
-    created = __import__("time").strftime("%Y-%m-%dT%H:%M:%SZ",
-                                          __import__("time").gmtime(args.epoch))
+    created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(args.epoch))
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": args.name,
@@ -243,11 +246,15 @@ def sbom(args, tree, files, tools):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--programs", required=True)
+    parser.add_argument("--programs")
     parser.add_argument("--notices-dir", required=True)
     parser.add_argument("--tree", required=True)
     parser.add_argument("--product", required=True)
     parser.add_argument("--installer", action="store_true")
+    parser.add_argument("--out", help="the notices file (default: TREE/THIRD-PARTY-NOTICES)")
+    parser.add_argument("--record", help="write what each file holds to this JSON file")
+    parser.add_argument("--from-record",
+                        help="what each file holds, as --record wrote it (for a tree signed since)")
     parser.add_argument("--sbom")
     for option in ("name", "version", "supplier", "project-url", "license"):
         parser.add_argument("--" + option)
@@ -255,11 +262,22 @@ def main():
     parser.add_argument("--tool", action="append", default=[])
     parser.add_argument("--artefact", action="append")
     args = parser.parse_args()
-    programs = read_programs(args.programs)
-    files = file_components(args.tree, programs, args.installer)
-    write_notices(os.path.join(args.tree, "THIRD-PARTY-NOTICES"), args.product, files,
-                  args.notices_dir)
-    if args.sbom:
+    if args.from_record:
+        with open(args.from_record, encoding="utf-8") as file:
+            files = {name: (None if comps is None else set(comps))
+                     for name, comps in json.load(file).items()}
+    else:
+        if not args.programs:
+            sys.exit("release_notices: --programs or --from-record is needed")
+        files = file_components(args.tree, read_programs(args.programs), args.installer)
+    if args.record:
+        with open(args.record, "w", encoding="utf-8") as file:
+            json.dump({name: (None if comps is None else sorted(comps))
+                       for name, comps in files.items()}, file, indent=1, sort_keys=True)
+    if not args.sbom:
+        write_notices(args.out or os.path.join(args.tree, "THIRD-PARTY-NOTICES"), args.product,
+                      files, args.notices_dir)
+    else:
         tools = dict(tool.split("=", 1) for tool in args.tool)
         with open(args.sbom, "w", encoding="utf-8", newline="\n") as file:
             json.dump(sbom(args, args.tree, files, tools), file, indent=2, ensure_ascii=False)
