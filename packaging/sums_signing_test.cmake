@@ -1,0 +1,35 @@
+cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
+# SHA256SUMS signed with a throwaway GnuPG key (VEK_SIGN_SUMS): the README's
+# command verifies it, and refuses a changed SHA256SUMS.
+#   cmake -DSETTINGS=release_settings.cmake -DWORK=dir -P sums_signing_test.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/gnupg")
+file(CHMOD "${WORK}/gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{GNUPGHOME} "${WORK}/gnupg")
+run(gpg --batch --passphrase "" --quick-gen-key "Vek release test <release@vek.test>" ed25519 sign never)
+set(ENV{VEK_SIGN_SUMS} "release@vek.test")
+run("${CMAKE_COMMAND}" "-DSETTINGS=${SETTINGS}" "-DRELEASE_DIR=${WORK}/release"
+    "-DWORK_DIR=${WORK}/package" -P "${CMAKE_CURRENT_LIST_DIR}/release.cmake")
+set(release "${WORK}/release")
+if(NOT EXISTS "${release}/SHA256SUMS.asc")
+  message(FATAL_ERROR "no SHA256SUMS.asc in ${release}")
+endif()
+# As the README says to check it.
+
+execute_process(COMMAND gpg --verify "${release}/SHA256SUMS.asc" "${release}/SHA256SUMS"
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET WORKING_DIRECTORY "${release}")
+file(APPEND "${release}/SHA256SUMS" "0000000000000000000000000000000000000000000000000000000000000000  evil.exe\n")
+execute_process(COMMAND gpg --verify "${release}/SHA256SUMS.asc" "${release}/SHA256SUMS"
+                RESULT_VARIABLE tampered OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 0 OR tampered EQUAL 0)
+  message(FATAL_ERROR "the signature does not tell SHA256SUMS from a changed one (${rc}, ${tampered})")
+endif()
+# A key that is not there stops the release.
+set(ENV{VEK_SIGN_SUMS} "nobody@vek.test")
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DSETTINGS=${SETTINGS}" "-DRELEASE_DIR=${WORK}/bad"
+                        "-DWORK_DIR=${WORK}/package" -P "${CMAKE_CURRENT_LIST_DIR}/release.cmake"
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(rc EQUAL 0 OR EXISTS "${WORK}/bad" OR NOT err MATCHES "signing SHA256SUMS")
+  message(FATAL_ERROR "a release with a missing key did not stop (${rc}): ${err}")
+endif()
