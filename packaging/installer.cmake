@@ -37,6 +37,23 @@ foreach(file IN LISTS files)
   endif()
 endforeach()
 
+# Debian's makensis overruns a buffer (and ends with "stack smashing") on a
+# path of about 240 characters or more; the script includes absolute paths
+# into the build folder, so a build folder deep enough stops here instead.
+set(makensis_path_limit 230)
+string(LENGTH "${STAGE}/" stage_length)
+math(EXPR deepest "${stage_length} + ${longest}")
+foreach(path "${NSI}" "${WORK}/install.nsh" "${OUTFILE}" "${SETUP_HELPER}" "${UNINSTALL_START}")
+  string(LENGTH "${path}" length)
+  if(length GREATER deepest)
+    set(deepest ${length})
+  endif()
+endforeach()
+if(deepest GREATER makensis_path_limit)
+  message(FATAL_ERROR "the installer's paths reach ${deepest} characters, more than makensis "
+                      "takes (${makensis_path_limit}): build in a folder with a shorter path")
+endif()
+
 file(MAKE_DIRECTORY "${WORK}")
 file(WRITE "${WORK}/install.nsh" "${install}")
 file(WRITE "${WORK}/manifest.sha256" "${manifest}")
