@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "package_names.h"
 #include "process.h"
 #include "text.h"
 #include "trees.h"
-#include "package_names.h"
 
 std::wstring release_dir() { return build_root() + L"\\release"; }
 
