@@ -301,9 +301,9 @@ if(mode)
   list(APPEND installer_options "-DSIGN_UNINSTALLER=${sign_uninstaller}"
                                 "-DSIGN_INSTALLER=${sign_installer}")
 endif()
-# Its tree's notices name the installer's own code too.
-file(COPY_FILE "${WORK_DIR}/installer-notices" "${stage}/${NAME}/THIRD-PARTY-NOTICES")
-date_tree("${stage}")
+# The installer installs the ZIP's tree, notices and all (the installer
+# tests compare the two); the installer's own code, NSIS, is named by the
+# bill of materials, and its notice is in WORK_DIR/installer-notices.
 run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_DIR}/nsis"
     "-DOUTFILE=${installer}" "-DMAKENSIS=${MAKENSIS}" "-DEPOCH=${EPOCH}" ${installer_options}
     -P "${INSTALLER_SCRIPT}")
