@@ -179,15 +179,7 @@ endfunction()
 # THIRD-PARTY-NOTICES of TREE into OUT, from the link maps; what each file
 # holds also into RECORD (for the bill of materials of the signed tree).
 function(notices tree out record)
-  set(maps "${LINK_MAPS}")
-  if("--installer" IN_LIST ARGN)
-    # The uninstaller's start (Uninstall.exe) is installed too.
-    file(READ "${LINK_MAPS}" shipped)
-    file(READ "${INSTALLER_LINK_MAPS}" installer)
-    set(maps "${WORK_DIR}/installer-maps.txt")
-    file(WRITE "${maps}" "${shipped}${installer}")
-  endif()
-  run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --programs "${maps}"
+  run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --programs "${LINK_MAPS}"
       --notices-dir "${PACKAGING_DIR}/notices" --tree "${tree}" --product "${PRODUCT}"
       --out "${out}" --record "${record}" ${ARGN})
 endfunction()
@@ -243,14 +235,13 @@ endif()
 set(kit_stage "${WORK_DIR}/kit")
 make_kit("${stage}/${NAME}" "${kit_stage}/${KIT_NAME}")
 # What other projects' code each file holds, read from the link maps before a
-# signature changes the files' bytes: the notices of the tree, of the kit, and
-# of the installer's tree (which holds NSIS's uninstaller too).
-notices("${stage}/${NAME}" "${stage}/${NAME}/THIRD-PARTY-NOTICES" "${WORK_DIR}/tree.json")
-file(COPY_FILE "${stage}/${NAME}/THIRD-PARTY-NOTICES" "${WORK_DIR}/tree-notices-zip")
+# signature changes the files' bytes: the notices of the tree (the ZIP's and
+# the installer's, with what the installer adds: its uninstaller, NSIS's
+# code), and of the kit (which has no installer).
+notices("${stage}/${NAME}" "${stage}/${NAME}/THIRD-PARTY-NOTICES" "${WORK_DIR}/tree.json"
+        --installer-programs "${INSTALLER_LINK_MAPS}")
 notices("${kit_stage}/${KIT_NAME}" "${kit_stage}/${KIT_NAME}/THIRD-PARTY-NOTICES"
         "${WORK_DIR}/kit.json")
-notices("${stage}/${NAME}" "${WORK_DIR}/installer-notices" "${WORK_DIR}/installer.json"
-        --installer)
 if(mode)
   sign_tree(${mode} "${stage}/${NAME}" "${signatures}/${NAME}")
   sign_tree(${mode} "${kit_stage}/${KIT_NAME}" "${signatures}/${NAME}/front-ends-kit")
@@ -301,15 +292,11 @@ if(mode)
   list(APPEND installer_options "-DSIGN_UNINSTALLER=${sign_uninstaller}"
                                 "-DSIGN_INSTALLER=${sign_installer}")
 endif()
-# The installer installs the ZIP's tree, notices and all (the installer
-# tests compare the two); the installer's own code, NSIS, is named by the
-# bill of materials, and its notice is in WORK_DIR/installer-notices.
 run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_DIR}/nsis"
     "-DOUTFILE=${installer}" "-DMAKENSIS=${MAKENSIS}" "-DEPOCH=${EPOCH}" ${installer_options}
     -P "${INSTALLER_SCRIPT}")
 
 # The release notes and the licence, which the manifests point to.
-changelog_section(notes)
 file(COPY_FILE "${SOURCE_DIR}/CHANGELOG.md" "${RELEASE_DIR}/CHANGELOG.md")
 file(COPY_FILE "${SOURCE_DIR}/LICENSE" "${RELEASE_DIR}/LICENSE")
 
@@ -320,7 +307,6 @@ set(tools "")
 foreach(tool IN LISTS TOOL_VERSIONS)
   list(APPEND tools --tool "${tool}")
 endforeach()
-file(COPY_FILE "${WORK_DIR}/tree-notices-zip" "${stage}/${NAME}/THIRD-PARTY-NOTICES")
 run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --notices-dir "${PACKAGING_DIR}/notices"
     --tree "${stage}/${NAME}" --product "${PRODUCT}" --from-record "${WORK_DIR}/tree.json"
     --sbom "${RELEASE_DIR}/${sbom}" --name "Vek-${VERSION}" --version "${VERSION}"

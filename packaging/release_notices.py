@@ -2,15 +2,15 @@
 bill of materials, from the linker's maps of the programs and libraries.
 
     python3 release_notices.py --programs LIST --notices-dir DIR --tree TREE
-        --product TEXT [--installer] [--sbom FILE.spdx.json --name Vek-4.6.0
+        --product TEXT [--installer-programs LIST] [--sbom FILE.spdx.json --name Vek-4.6.0
         --version 4.6.0 --epoch SECONDS --supplier TEXT --project-url URL
         --license MIT --tool NAME=VERSION... --artefact FILE...]
 
 LIST holds one built file per line (its link map is FILE.map beside it). A
 file of TREE is matched to the built file of the same bytes (the tree holds
 copies under other names), so what a notice names is what the file holds.
---installer adds the installer's own code (NSIS), which the installed
-uninstaller holds. The output depends on its inputs alone.
+--installer-programs adds what the installer puts beside the tree: its
+uninstaller (NSIS's code) and its own programs. The output depends on its inputs alone.
 """
 
 import argparse
@@ -50,8 +50,10 @@ COMPONENTS = {
     "nsis": ("NSIS (Nullsoft Scriptable Install System)", "Zlib", "nsis.txt",
              "Organization: NSIS Contributors", "https://nsis.sourceforge.io/", "nsis"),
 }
-# Files of the installation that NSIS made: the uninstaller proper.
+# What the installer adds to the tree it installs: the uninstaller proper,
+# which NSIS makes, beside the installer's own programs (--installer-programs).
 NSIS_FILES = ("Uninstall.dat",)
+INSTALLER_MARK = " (by the installer)"
 
 
 def sha256(path):
@@ -121,17 +123,33 @@ def tree_files(tree):
     return sorted(names, key=lambda n: n.encode("utf-8"))
 
 
-def file_components(tree, programs, installer):
+def installer_programs(list_path):
+    """{name in the installation (by the installer): the components of its
+    link map} from lines NAME|BUILT-FILE."""
+    result = {}
+    with open(list_path, encoding="utf-8") as file:
+        for line in filter(None, (line.strip() for line in file)):
+            name, path = line.split("|", 1)
+            if not os.path.isfile(path + ".map"):
+                sys.exit(f"release_notices: no link map {path}.map")
+            result[name + INSTALLER_MARK] = components_of(path + ".map",
+                                                          [os.path.dirname(path) + os.sep])
+    for name in NSIS_FILES:
+        result[name + INSTALLER_MARK] = {"nsis"}
+    return result
+
+
+def file_components(tree, programs, installer_list):
     """{file of the tree: its components, or None when it was not built here
-    (an engine's library)} for every program and library of the tree."""
+    (an engine's library)} for every program and library of the tree, and
+    what the installer adds when installer_list names its programs."""
     result = {}
     for name in tree_files(tree):
         if not name.lower().endswith((".exe", ".dll")):
             continue
         result[name] = programs.get(sha256(os.path.join(tree, name)))
-    if installer:
-        for name in NSIS_FILES:
-            result[name] = {"nsis"}
+    if installer_list:
+        result.update(installer_programs(installer_list))
     return result
 
 
@@ -140,7 +158,9 @@ def notices_text(product, files):
     width = max([len(name) for name in files] + [20])
     lines = [f"Third-party notices: {product}", "=" * len(f"Third-party notices: {product}"), "",
              "The programs and libraries below are the project's own (see LICENSE), with",
-             "code of these other projects linked into them, as their linker's maps show:", ""]
+             "code of these other projects linked into them, as their linker's maps show.",
+             "Those marked as the installer's are its own: the uninstaller it puts into the",
+             "folder, and a helper that runs while it does; the installer holds them all.", ""]
     for name, comps in files.items():
         if comps is None:
             what = "not built with the front-ends: see its own distribution's notices"
@@ -250,7 +270,8 @@ def main():
     parser.add_argument("--notices-dir", required=True)
     parser.add_argument("--tree", required=True)
     parser.add_argument("--product", required=True)
-    parser.add_argument("--installer", action="store_true")
+    parser.add_argument("--installer-programs",
+                        help="lines NAME|BUILT-FILE: what the installer adds to the tree")
     parser.add_argument("--out", help="the notices file (default: TREE/THIRD-PARTY-NOTICES)")
     parser.add_argument("--record", help="write what each file holds to this JSON file")
     parser.add_argument("--from-record",
@@ -269,7 +290,8 @@ def main():
     else:
         if not args.programs:
             sys.exit("release_notices: --programs or --from-record is needed")
-        files = file_components(args.tree, read_programs(args.programs), args.installer)
+        files = file_components(args.tree, read_programs(args.programs),
+                                args.installer_programs)
     if args.record:
         with open(args.record, "w", encoding="utf-8") as file:
             json.dump({name: (None if comps is None else sorted(comps))

@@ -18,6 +18,7 @@ import zipfile
 RELEASE = os.environ.get("VEK_RELEASE_DIR", "")
 NAME = os.environ.get("VEK_PACKAGE_NAME", "")
 LINK_MAPS = os.environ.get("VEK_LINK_MAPS", "")
+INSTALLER_LINK_MAPS = os.environ.get("VEK_INSTALLER_LINK_MAPS", "")
 VERSION = NAME.split("-")[1] if NAME else ""
 
 # What a map shows of each component: a library it took members from.
@@ -35,17 +36,30 @@ SPDX_LICENCES = {"winpthreads": "MIT", "mingw-w64 runtime": "ZPL-2.1",
                  "GCC runtime libraries": "GPL-3.0-or-later WITH GCC-exception-3.1"}
 
 
+def shown_by_map(path):
+    with open(path + ".map", encoding="utf-8", errors="replace") as file:
+        text = file.read()
+    return {component for component, marks in COMPONENT_LIBRARIES.items()
+            if any(mark in text for mark in marks)}
+
+
 def built_files():
     """{SHA-256 of a built file: the components its map shows}."""
     shown = {}
     with open(LINK_MAPS, encoding="utf-8") as listing:
         for path in filter(None, (line.strip() for line in listing)):
-            with open(path + ".map", encoding="utf-8", errors="replace") as file:
-                text = file.read()
             with open(path, "rb") as file:
-                digest = hashlib.sha256(file.read()).hexdigest()
-            shown[digest] = {component for component, marks in COMPONENT_LIBRARIES.items()
-                             if any(mark in text for mark in marks)}
+                shown[hashlib.sha256(file.read()).hexdigest()] = shown_by_map(path)
+    return shown
+
+
+def installer_files():
+    """{name of a file the installer adds: the components its map shows}."""
+    shown = {}
+    with open(INSTALLER_LINK_MAPS, encoding="utf-8") as listing:
+        for line in filter(None, (line.strip() for line in listing)):
+            name, path = line.split("|", 1)
+            shown[name] = shown_by_map(path)
     return shown
 
 
@@ -53,6 +67,7 @@ class Notices(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.shown = built_files()
+        cls.installer = installer_files()
         with open(os.path.join(RELEASE, f"Vek-{VERSION}.spdx.json"), encoding="utf-8") as file:
             cls.sbom = json.load(file)
         with zipfile.ZipFile(os.path.join(RELEASE, f"{NAME}.zip")) as archive:
@@ -64,7 +79,7 @@ class Notices(unittest.TestCase):
     def listed(self, file_name):
         """The components the notices name for a file of the tree."""
         windows = file_name.replace("/", "\\")
-        line = re.search(rf"(?m)^  {re.escape(windows)} +(.*)$", self.notices)
+        line = re.search(rf"(?m)^  {re.escape(windows)} +(.*?)\r?$", self.notices)
         self.assertIsNotNone(line, f"{file_name} is not in THIRD-PARTY-NOTICES")
         return {c for c in COMPONENT_LIBRARIES if c in line.group(1)}
 
@@ -78,8 +93,16 @@ class Notices(unittest.TestCase):
                 self.assertEqual(self.listed(name), self.shown[digest], name)
         self.assertGreater(matched, 0, "no program of the ZIP is a built file")
 
+    def test_what_the_installer_adds_lists_what_its_map_shows(self):
+        for name, shown in self.installer.items():
+            self.assertEqual(self.listed(name + " (by the installer)"), shown, name)
+        line = re.search(r"(?m)^  Uninstall\.dat \(by the installer\) +(.*?)\r?$", self.notices)
+        self.assertIsNotNone(line)
+        self.assertIn("NSIS", line.group(1))
+        self.assertIn("Permission is granted to anyone to use this software", self.notices)
+
     def test_each_component_shown_has_its_notice(self):
-        used = set().union(*self.shown.values())
+        used = set().union(*self.shown.values(), *self.installer.values())
         for component in used:
             self.assertIn(NOTICE_TEXTS[component], self.notices, component)
         for component in set(COMPONENT_LIBRARIES) - used:
