@@ -160,6 +160,8 @@ function(take_engine tree)
     endif()
   endforeach()
   file(COPY "${ENGINE_DIR}/" DESTINATION "${tree}")
+  # The guide without the stand-ins' warning.
+  file(COPY_FILE "${ENGINE_README}" "${tree}/README.txt")
 endfunction()
 
 # The front-ends kit: TREE without the engine's libraries and files (those of

@@ -215,6 +215,61 @@ class Release(unittest.TestCase):
             self.assertRegex(file.read(), rf"(?m)^## \[?{re.escape(NAME.split('-')[1])}[] ]")
 
 
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+class Honesty(unittest.TestCase):
+    """A release with the stand-ins says so wherever a user looks; its
+    front-ends kit holds no engine."""
+
+    ENGINE_FILES = ("bin/x64/Vek.dll", "bin/x64/Vekgraphapp.dll")
+
+    @classmethod
+    def setUpClass(cls):
+        with zipfile.ZipFile(os.path.join(RELEASE, f"{NAME}.zip")) as archive:
+            cls.tree = {n[len(NAME) + 1:]: archive.read(n) for n in archive.namelist()
+                        if not n.endswith("/")}
+        kit_name = NAME.replace("-standin-engine", "") + "-front-ends"
+        with zipfile.ZipFile(os.path.join(RELEASE, f"{kit_name}.zip")) as archive:
+            cls.kit = {n[len(kit_name) + 1:]: archive.read(n) for n in archive.namelist()
+                       if not n.endswith("/")}
+
+    def test_guide_says_stand_in(self):
+        guide = self.tree["README.txt"].decode("utf-8")
+        self.assertEqual("THIS IS NOT VEK'S ENGINE" in guide, STANDIN_ENGINE)
+
+    def test_stand_in_libraries_carry_a_version_block_that_says_so(self):
+        if not STANDIN_ENGINE:
+            self.skipTest("a release with an engine")
+        for name in self.ENGINE_FILES:
+            data = self.tree[name]
+            self.assertIn(utf16("VS_VERSION_INFO"), data, name)
+            self.assertIn(utf16("stand-in engine"), data, name)
+            self.assertIn(utf16("SpecialBuild"), data, name)
+
+    def test_installer_and_its_entry_say_stand_in(self):
+        defines = nsi_defines()
+        self.assertEqual("(stand-in engine)" in defines["PRODUCT"], STANDIN_ENGINE)
+        self.assertEqual(defines["MENU_FOLDER"], defines["PRODUCT"])
+        with open(NSI, encoding="utf-8") as file:
+            script = file.read()
+        # The window's title, every page's branding line and the list of
+        # installed programs take the product's name.
+        for line in ('Name "${PRODUCT}"', 'BrandingText "${PRODUCT}"',
+                     '"DisplayName" "${PRODUCT}"'):
+            self.assertIn(line, script)
+
+    def test_kit_is_the_tree_without_the_engine(self):
+        for name in self.ENGINE_FILES:
+            self.assertNotIn(name, self.kit)
+        self.assertIn("FRONT-END PROGRAMS ALONE", self.kit["README.txt"].decode("utf-8"))
+        own = {"README.txt", "THIRD-PARTY-NOTICES"}
+        self.assertEqual(set(self.kit) - own, set(self.tree) - own - set(self.ENGINE_FILES))
+        for name in set(self.kit) - own:
+            self.assertEqual(self.kit[name], self.tree[name], name)
+
+
 class Identity(unittest.TestCase):
     def test_only_the_manifests_of_their_identifiers(self):
         winget = sorted(os.listdir(os.path.join(RELEASE, "winget")))
