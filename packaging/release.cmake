@@ -366,6 +366,7 @@ run("${PYTHON}" "${PACKAGING_DIR}/release_manifests.py" --sums "${RELEASE_DIR}/S
     --out "${RELEASE_DIR}" --name "${NAME}" --version "${VERSION}" --date "${VERSION_DATE}"
     --publisher "${PUBLISHER}" --project-url "${PROJECT_URL}" --download-url "${DOWNLOAD_URL}"
     --winget-id "${WINGET_ID}" --scoop-name "${SCOOP_NAME}" --description "${DESCRIPTION}"
-    --license "${LICENSE}" --copyright "${COPYRIGHT}" --product "${PRODUCT}" ${manifest_options})
+    --license "${LICENSE}" --copyright "${COPYRIGHT}" --product "${PRODUCT}"
+    --changelog "${RELEASE_DIR}/CHANGELOG.md" ${manifest_options})
 file(RENAME "${RELEASE_DIR}" "${final_release_dir}")
 message(STATUS "release in ${final_release_dir} (check with: sha256sum -c SHA256SUMS)")

@@ -3,7 +3,8 @@
     python3 release_manifests.py --sums SHA256SUMS --out DIR --name Vek-4.6.0-win64
         --version 4.6.0 --date 2026-02-14 --publisher TEXT --project-url URL
         --download-url URL --winget-id Vek.Vek --scoop-name vek --description TEXT
-        --license MIT
+        --license MIT --copyright TEXT --product "Vek 4.6.0" --changelog CHANGELOG.md
+        [--pre-release] [--standin-engine] [--publish]
 
 writes DIR/winget/ID.yaml (version), ID.installer.yaml and ID.locale.en-US.yaml
 (winget's multi-file manifest, 1.10.0) and DIR/scoop/NAME.json. The download
@@ -114,6 +115,17 @@ def write_yaml(path, manifest_type, document):
     write(path, header + "\n".join(yaml_lines(document)) + "\n")
 
 
+def release_notes(changelog, version):
+    """The section of CHANGELOG.md for the version: its lines below the heading
+    "## VERSION ..." up to the next heading of that level."""
+    with open(changelog, encoding="utf-8") as file:
+        text = file.read()
+    match = re.search(rf"(?ms)^## \[?{re.escape(version)}[\] ][^\n]*\n(.*?)(?=^## |\Z)", text)
+    if not match:
+        sys.exit(f"release_manifests: {changelog} has no section for {version}")
+    return match.group(1).strip()
+
+
 def identity(args):
     """The package's winget identifier, Scoop name, name and description: the
     main ones for a release with an engine alone."""
@@ -166,6 +178,7 @@ def winget_manifests(args, installer_name, installer_sha256):
         "Copyright": args.copyright,
         "ShortDescription": description,
         "Tags": TAGS,
+        "ReleaseNotes": release_notes(args.changelog, args.version)[:10000],
         "ReleaseNotesUrl": args.download_url + "CHANGELOG.md",
         "ManifestType": "defaultLocale",
         "ManifestVersion": MANIFEST_VERSION,
@@ -240,7 +253,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("sums", "out", "name", "version", "date", "publisher", "project-url",
                    "download-url", "winget-id", "scoop-name", "description", "license",
-                   "copyright", "product"):
+                   "copyright", "product", "changelog"):
         parser.add_argument("--" + option, required=True)
     for flag in ("pre-release", "standin-engine", "publish"):
         parser.add_argument("--" + flag, action="store_true")

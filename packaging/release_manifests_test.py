@@ -112,6 +112,7 @@ WINGET_LOCALE_SCHEMA = winget_object(
      "License": {"type": "string", "minLength": 3, "maxLength": 512},
      "ShortDescription": {"type": "string", "minLength": 3, "maxLength": 256},
      "LicenseUrl": URL, "ReleaseNotesUrl": URL,
+     "ReleaseNotes": {"type": "string", "minLength": 1, "maxLength": 10000},
      "Copyright": {"type": "string", "minLength": 3, "maxLength": 512},
      "Tags": {"type": "array", "maxItems": 16, "uniqueItems": True, "items":
          {"type": "string", "minLength": 1, "maxLength": 40, "pattern": r"^\S+$"}},
@@ -278,20 +279,28 @@ class Identity(unittest.TestCase):
         self.assertEqual(os.listdir(os.path.join(RELEASE, "scoop")),
                          [f"{EXPECTED_SCOOP_NAME}.json"])
 
-    def make(self, *flags, url="https://vek-project.example/download/4.6.0/"):
-        """release_manifests.py on a listing of its own: (status, what it wrote, folder)."""
+    CHANGELOG = "# Changes\n\n## 4.6.1\n\n- later\n\n## 4.6.0 (2026-02-14)\n\n- this one\n"
+
+    def make(self, *flags, url="https://vek-project.example/download/4.6.0/",
+             changelog_text=CHANGELOG):
+        """release_manifests.py on a listing and changelog of its own: (status,
+        what it wrote, folder)."""
         folder = tempfile.mkdtemp()
         sums = os.path.join(folder, "SHA256SUMS")
         with open(sums, "w", encoding="utf-8") as file:
             for name in ("Vek-4.6.0-win64.zip", "Vek-4.6.0-win64-setup.exe", "CHANGELOG.md",
                          "LICENSE"):
                 file.write("0" * 64 + f"  {name}\n")
+        changelog = os.path.join(folder, "CHANGELOG.md")
+        with open(changelog, "w", encoding="utf-8") as file:
+            file.write(changelog_text)
         done = subprocess.run(
-            [sys.executable, MAKER, "--sums", sums, "--out", folder, "--name", "Vek-4.6.0-win64",
-             "--version", "4.6.0", "--date", "2026-02-14", "--publisher", "P", "--project-url",
-             "https://vek-project.example/", "--download-url", url, "--winget-id", "Vek.Vek",
-             "--scoop-name", "vek", "--description", "Vek", "--license", "MIT", "--copyright",
-             "C", "--product", "Vek 4.6.0", *flags], capture_output=True, text=True)
+            [sys.executable, MAKER, "--changelog", changelog, "--sums", sums, "--out", folder,
+             "--name", "Vek-4.6.0-win64", "--version", "4.6.0", "--date", "2026-02-14",
+             "--publisher", "P", "--project-url", "https://vek-project.example/",
+             "--download-url", url, "--winget-id", "Vek.Vek", "--scoop-name", "vek",
+             "--description", "Vek", "--license", "MIT", "--copyright", "C", "--product",
+             "Vek 4.6.0", *flags], capture_output=True, text=True)
         return done.returncode, done.stderr, folder
 
     def test_each_kind_of_release_under_its_own_identifier(self):
@@ -309,6 +318,15 @@ class Identity(unittest.TestCase):
             self.assertEqual("stand-in" in locale["PackageName"], "--standin-engine" in flags)
             self.assertEqual("STAND-IN" in locale["ShortDescription"].upper(),
                              "--standin-engine" in flags)
+
+    def test_release_notes_are_this_versions(self):
+        status, err, folder = self.make()
+        self.assertEqual(status, 0, err)
+        locale = load_yaml(os.path.join(folder, "winget", "Vek.Vek.locale.en-US.yaml"))
+        self.assertEqual(locale["ReleaseNotes"], "- this one")
+        status, err, _ = self.make(changelog_text="# Changes\n\n## 4.5.0\n\n- older\n")
+        self.assertNotEqual(status, 0)
+        self.assertIn("no section for 4.6.0", err)
 
     def test_publishing_refuses_a_placeholder_address(self):
         for url in ("https://vek-project.example/download/4.6.0/",
@@ -386,6 +404,12 @@ class Winget(unittest.TestCase):
         # The addresses name files of the release.
         self.assertEqual(locale["LicenseUrl"], DOWNLOAD_URL + "LICENSE")
         self.assertEqual(locale["ReleaseNotesUrl"], DOWNLOAD_URL + "CHANGELOG.md")
+        # The notes are this version's section of the changelog.
+        with open(os.path.join(RELEASE, "CHANGELOG.md"), encoding="utf-8") as file:
+            changelog = file.read()
+        version = NAME.split("-")[1]
+        section = changelog.split(f"\n## {version}", 1)[1].split("\n", 1)[1].split("\n## ")[0]
+        self.assertEqual(locale["ReleaseNotes"], section.strip())
 
 
 def pe_subsystem(data):

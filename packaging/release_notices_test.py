@@ -116,6 +116,33 @@ class Notices(unittest.TestCase):
         self.assertEqual(len(nsis), 1)
         self.assertEqual(nsis[0]["licenseDeclared"], "Zlib")
 
+    def test_bill_of_materials_is_well_formed(self):
+        # What SPDX 2.3 asks of every document, element and relationship.
+        document = self.sbom
+        self.assertEqual(document["SPDXID"], "SPDXRef-DOCUMENT")
+        self.assertRegex(document["creationInfo"]["created"], r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ$")
+        self.assertRegex(document["documentNamespace"], r"^https?://[^#]+$")
+        elements = [p["SPDXID"] for p in document["packages"]] + [
+            f["SPDXID"] for f in document["files"]]
+        self.assertEqual(len(elements), len(set(elements)), "SPDXIDs repeat")
+        for element in elements:
+            self.assertRegex(element, r"^SPDXRef-[A-Za-z0-9.-]+$")
+        for package in document["packages"]:
+            for key in ("name", "downloadLocation", "licenseConcluded", "licenseDeclared",
+                        "copyrightText"):
+                self.assertIn(key, package, package["SPDXID"])
+            self.assertIsInstance(package["filesAnalyzed"], bool)
+        known = set(elements) | {"SPDXRef-DOCUMENT"}
+        for relation in document["relationships"]:
+            self.assertIn(relation["spdxElementId"], known)
+            self.assertIn(relation["relatedSpdxElement"], known)
+        self.assertIn({"spdxElementId": "SPDXRef-DOCUMENT", "relationshipType": "DESCRIBES",
+                       "relatedSpdxElement": "SPDXRef-Package-Vek"}, document["relationships"])
+        refs = {licence["licenseId"] for licence in document.get("hasExtractedLicensingInfos", [])}
+        for package in document["packages"]:
+            for ref in re.findall(r"LicenseRef-[A-Za-z0-9.-]+", package["licenseDeclared"]):
+                self.assertIn(ref, refs)
+
     def test_bill_of_materials_is_the_zips_tree(self):
         self.assertEqual(self.sbom["spdxVersion"], "SPDX-2.3")
         self.assertEqual(self.sbom["dataLicense"], "CC0-1.0")
