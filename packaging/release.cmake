@@ -1,7 +1,12 @@
-# Makes the release folder: the ZIP, the debug ZIP, the installer, their
-# SHA-256 sums (SHA256SUMS) and the winget and Scoop manifests made from them.
-# The installer also packs its own programs (the setup helper and the start of
-# the uninstaller, packaging/helper), which the settings name.
+# Makes the release folder: the ZIP, the front-ends kit, the debug ZIP, the
+# installer, the source archive, the bill of materials, the release notes and
+# the licence, their SHA-256 sums (SHA256SUMS, signed with GnuPG when
+# VEK_SIGN_SUMS names a key) and the winget and Scoop manifests made from them.
+# The ZIP and the installer hold the engine of ENGINE_DIR (checked first), or
+# the stand-ins, which their names say. Their programs are started under Wine
+# (release_smoke.cmake) before anything is summed. The installer also packs
+# its own programs (the setup helper and the start of the uninstaller,
+# packaging/helper), which the settings name.
 #   cmake -DSETTINGS=build/packaging/release_settings.cmake [-DRELEASE_DIR=dir]
 #         [-DWORK_DIR=dir] -P release.cmake
 # (the release target runs it; SETTINGS is written by configure). The same
@@ -202,7 +207,7 @@ if(NOT WINE OR NOT WINEBOOT OR NOT WINESERVER)
   message(FATAL_ERROR "the release starts its programs under Wine before it sums them: "
                       "wine not found (Debian: apt-get install wine wine64)")
 endif()
-# A ready Wine prefix may be given (the tests give theirs); else one is made.
+# A ready Wine prefix may be given (-DSMOKE_PREFIX=dir); else one is made.
 set(smoke_prefix "")
 if(SMOKE_PREFIX)
   set(smoke_prefix "-DPREFIX=${SMOKE_PREFIX}")
