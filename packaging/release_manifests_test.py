@@ -136,11 +136,16 @@ SCOOP_SCHEMA = {
         "architecture": {"type": "object", "additionalProperties": False, "minProperties": 1,
                          "properties": {"64bit": SCOOP_DOWNLOAD, "32bit": SCOOP_DOWNLOAD,
                                         "arm64": SCOOP_DOWNLOAD}},
+        "url": {"type": "string", "pattern": "^https?://"},
+        "hash": SCOOP_DOWNLOAD["properties"]["hash"],
         "extract_dir": {"type": "string", "minLength": 1},
         "bin": STRINGS,
         "shortcuts": {"type": "array", "minItems": 1, "items": {
             "type": "array", "minItems": 2, "maxItems": 4, "items": {"type": "string"}}},
         "persist": ONE_OR_MORE,
+        "pre_install": ONE_OR_MORE,
+        "post_install": ONE_OR_MORE,
+        "pre_uninstall": ONE_OR_MORE,
         "uninstaller": {"type": "object", "additionalProperties": False, "required": ["script"],
                         "properties": {"script": ONE_OR_MORE}},
         "checkver": {"type": "object", "required": ["url", "regex"],
@@ -150,7 +155,7 @@ SCOOP_SCHEMA = {
 # The order of the fields in Scoop's guide to manifests.
 SCOOP_FIELD_ORDER = ["version", "description", "homepage", "license", "notes", "depends",
                      "suggest", "architecture", "url", "hash", "extract_dir", "bin", "shortcuts",
-                     "persist", "pre_install", "post_install", "uninstaller", "checkver",
+                     "persist", "pre_install", "post_install", "pre_uninstall", "uninstaller", "checkver",
                      "autoupdate"]
 
 
