@@ -155,8 +155,8 @@ SCOOP_SCHEMA = {
 # The order of the fields in Scoop's guide to manifests.
 SCOOP_FIELD_ORDER = ["version", "description", "homepage", "license", "notes", "depends",
                      "suggest", "architecture", "url", "hash", "extract_dir", "bin", "shortcuts",
-                     "persist", "pre_install", "post_install", "pre_uninstall", "uninstaller", "checkver",
-                     "autoupdate"]
+                     "persist", "pre_install", "post_install", "pre_uninstall", "uninstaller",
+                     "checkver", "autoupdate"]
 
 
 def sha256(path):
