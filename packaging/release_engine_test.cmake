@@ -54,7 +54,8 @@ foreach(case IN LISTS refusals)
   list(GET case 1 expected)
   release(${folder} rc)
   if(rc EQUAL 0 OR NOT said MATCHES "${expected}" OR EXISTS "${WORK}/${folder}-release")
-    message(FATAL_ERROR "the engine ${folder} was not refused with \"${expected}\" (${rc}):\n${said}")
+    message(FATAL_ERROR "the engine ${folder} was not refused with \"${expected}\" "
+                        "(${rc}):\n${said}")
   endif()
 endforeach()
 
@@ -105,7 +106,8 @@ run("${CMAKE_COMMAND}" -E chdir "${WORK}/unpacked/debug" "${CMAKE_COMMAND}" -E t
     "${release}/${name}-debug.zip")
 if(EXISTS "${WORK}/unpacked/debug/${name}/bin/x64/Vek.dll.debug"
    OR NOT EXISTS "${WORK}/unpacked/debug/${name}/bin/x64/Vekterm.exe.debug")
-  message(FATAL_ERROR "the debug ZIP with an engine holds the stand-ins' debug files, or not the programs'")
+  message(FATAL_ERROR "the debug ZIP with an engine holds the stand-ins' debug files, "
+                      "or not the programs'")
 endif()
 # The manifests: the pre-release's identifier, never the stand-ins'.
 set(expected_id "${WINGET_ID}")

@@ -7,7 +7,8 @@
 cmake_minimum_required(VERSION 3.25)
 foreach(variable TREE WINE WINEBOOT WINESERVER WORK)
   if(NOT ${variable})
-    message(FATAL_ERROR "the smoke test of the release needs ${variable} (Wine: apt-get install wine)")
+    message(FATAL_ERROR "the smoke test of the release needs ${variable} "
+                        "(Wine: apt-get install wine)")
   endif()
 endforeach()
 if(NOT EXISTS "${TREE}/bin/Vek.exe")

@@ -7,7 +7,8 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/gnupg")
 file(CHMOD "${WORK}/gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(ENV{GNUPGHOME} "${WORK}/gnupg")
-run(gpg --batch --passphrase "" --quick-gen-key "Vek release test <release@vek.test>" ed25519 sign never)
+run(gpg --batch --passphrase "" --quick-gen-key "Vek release test <release@vek.test>" ed25519 sign
+    never)
 set(ENV{VEK_SIGN_SUMS} "release@vek.test")
 run("${CMAKE_COMMAND}" "-DSETTINGS=${SETTINGS}" "-DRELEASE_DIR=${WORK}/release"
     "-DWORK_DIR=${WORK}/package" -P "${CMAKE_CURRENT_LIST_DIR}/release.cmake")
@@ -16,14 +17,15 @@ if(NOT EXISTS "${release}/SHA256SUMS.asc")
   message(FATAL_ERROR "no SHA256SUMS.asc in ${release}")
 endif()
 # As the README says to check it.
-
-execute_process(COMMAND gpg --verify "${release}/SHA256SUMS.asc" "${release}/SHA256SUMS"
+execute_process(COMMAND gpg --verify SHA256SUMS.asc SHA256SUMS
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET WORKING_DIRECTORY "${release}")
-file(APPEND "${release}/SHA256SUMS" "0000000000000000000000000000000000000000000000000000000000000000  evil.exe\n")
+string(REPEAT 0 64 no_sum)
+file(APPEND "${release}/SHA256SUMS" "${no_sum}  evil.exe\n")
 execute_process(COMMAND gpg --verify "${release}/SHA256SUMS.asc" "${release}/SHA256SUMS"
                 RESULT_VARIABLE tampered OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 0 OR tampered EQUAL 0)
-  message(FATAL_ERROR "the signature does not tell SHA256SUMS from a changed one (${rc}, ${tampered})")
+  message(FATAL_ERROR "the signature does not tell SHA256SUMS from a changed one "
+                      "(${rc}, ${tampered})")
 endif()
 # A key that is not there stops the release.
 set(ENV{VEK_SIGN_SUMS} "nobody@vek.test")

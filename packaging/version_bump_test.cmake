@@ -16,8 +16,8 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 file(READ "${WORK}/src/cmake/version.cmake" version_file)
-string(REGEX REPLACE "set\\(VEK_VERSION_MINOR \"[^\"]*\"\\)" "set(VEK_VERSION_MINOR \"${bumped_minor}\")"
-       bumped "${version_file}")
+string(REGEX REPLACE "set\\(VEK_VERSION_MINOR \"[^\"]*\"\\)"
+       "set(VEK_VERSION_MINOR \"${bumped_minor}\")" bumped "${version_file}")
 if(bumped STREQUAL version_file)
   message(FATAL_ERROR "no VEK_VERSION_MINOR in cmake/version.cmake")
 endif()

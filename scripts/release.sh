@@ -29,11 +29,13 @@ needed=(cmake:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64
         x86_64-w64-mingw32-objcopy:binutils-mingw-w64-x86-64
         x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 makensis:nsis python3:python3
         wine:wine wineboot:wine wineserver:wine)
-[ -z "${VEK_SIGN_CERT:-}${VEK_SIGNATURES:-}" ] || needed+=(osslsigncode:osslsigncode openssl:openssl)
+[ -z "${VEK_SIGN_CERT:-}${VEK_SIGNATURES:-}" ] ||
+  needed+=(osslsigncode:osslsigncode openssl:openssl)
 [ -z "${VEK_SIGN_SUMS:-}" ] || needed+=(gpg:gnupg)
 missing=()
 for entry in "${needed[@]}"; do
-  command -v "${entry%%:*}" >/dev/null 2>&1 || missing+=("${entry%%:*} (Debian package ${entry#*:})")
+  command -v "${entry%%:*}" >/dev/null 2>&1 ||
+    missing+=("${entry%%:*} (Debian package ${entry#*:})")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "release.sh: a release needs these, which are missing:" >&2
