@@ -3,12 +3,15 @@ include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
 # SHA256SUMS signed with a throwaway GnuPG key (VEK_SIGN_SUMS): the README's
 # command verifies it, and refuses a changed SHA256SUMS.
 #   cmake -DSETTINGS=release_settings.cmake -DWORK=dir -P sums_signing_test.cmake
+set(ENV{GNUPGHOME} "${WORK}/gnupg")
+# The agent of an earlier run of this test, whose folder goes now, ends first.
+execute_process(COMMAND gpgconf --kill gpg-agent OUTPUT_QUIET ERROR_QUIET)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/gnupg")
 file(CHMOD "${WORK}/gnupg" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(ENV{GNUPGHOME} "${WORK}/gnupg")
-run(gpg --batch --passphrase "" --quick-gen-key "Vek release test <release@vek.test>" ed25519 sign
-    never)
+# A key without a passphrase (read from /dev/null), so that no prompt is asked for.
+run(gpg --batch --pinentry-mode loopback --passphrase-file /dev/null
+    --quick-gen-key "Vek release test <release@vek.test>" ed25519 sign never)
 set(ENV{VEK_SIGN_SUMS} "release@vek.test")
 run("${CMAKE_COMMAND}" "-DSETTINGS=${SETTINGS}" "-DRELEASE_DIR=${WORK}/release"
     "-DWORK_DIR=${WORK}/package" -P "${CMAKE_CURRENT_LIST_DIR}/release.cmake")
@@ -35,3 +38,4 @@ execute_process(COMMAND "${CMAKE_COMMAND}" "-DSETTINGS=${SETTINGS}" "-DRELEASE_D
 if(rc EQUAL 0 OR EXISTS "${WORK}/bad" OR NOT err MATCHES "signing SHA256SUMS")
   message(FATAL_ERROR "a release with a missing key did not stop (${rc}): ${err}")
 endif()
+execute_process(COMMAND gpgconf --kill gpg-agent OUTPUT_QUIET ERROR_QUIET)
