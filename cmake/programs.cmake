@@ -54,6 +54,7 @@ function(vek_ship name)
   set(file $<TARGET_FILE:${name}>)
   install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
   set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
+  set_property(GLOBAL APPEND PROPERTY VEK_LINK_MAPS ${file})
 endfunction()
 
 # vek_link_as_shipped(TARGET)
@@ -64,7 +65,8 @@ function(vek_link_as_shipped name)
   set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
   # The link's map (NAME.map beside the file): what the linker took from where,
-  # read by the runtime_symbols test. Not installed.
+  # read by the runtime_symbols test and, for the shipped files, by the
+  # release's THIRD-PARTY-NOTICES and bill of materials. Not installed.
   target_link_options(${name} PRIVATE "-Wl,-Map=$<TARGET_FILE:${name}>.map")
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
