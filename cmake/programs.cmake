@@ -30,24 +30,16 @@ add_link_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=Vek-${VEK_VERSION}-src
 set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_DATE_EPOCH})
 
 # Every shipped program and library takes this in place of the runtime's
-# verbose terminate handler, which pulls the C++ demangler into each of them.
+# verbose terminate handler, which pulls the C++ demangler into each of them
+# (the one piece of a runtime replaced: see the file). Plain code that the link
+# sees as such, never optimised away with the programs' own: the runtime's
+# std::terminate refers to it.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
+set_target_properties(vek_terminate PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 
-# Every program takes these in place of the pieces of the C++ and MinGW
-# runtimes that would make up half of it (see each file): the library's
-# reports of misuse, the guards of function-local statics, each thread's
-# exception record and the lock of its emergency store (which bring the POSIX
-# thread library), and printf.
-add_library(vek_program_runtime OBJECT
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/library_throws.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/static_init_guard.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/exception_globals.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/runtime_lock.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/crt_printf.cpp)
-# Ordinary objects only: what stands in for a runtime's piece is plain code
-# that the link sees as such, never optimised away with the programs' own.
-target_compile_options(vek_terminate PRIVATE -fno-lto)
-target_compile_options(vek_program_runtime PRIVATE -fno-lto)
+# What every program links besides its own code: standard error unbuffered
+# from the start (src/gnuwin32/stderr_unbuffered.cpp).
+add_library(vek_program_streams OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/stderr_unbuffered.cpp)
 
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
@@ -58,10 +50,24 @@ target_compile_options(vek_program_runtime PRIVATE -fno-lto)
 # the Debug component. Every step writes the version date as its time stamp.
 function(vek_ship name)
   cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
-  # Optimised across its files as it is linked (the objects' intermediate form;
-  # see the top CMakeLists.txt).
+  vek_link_as_shipped(${name})
+  set(file $<TARGET_FILE:${name}>)
+  install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
+  set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
+  set_property(GLOBAL APPEND PROPERTY VEK_LINK_MAPS ${file})
+endfunction()
+
+# vek_link_as_shipped(TARGET)
+# The link and the steps after it of vek_ship, without installing anything.
+function(vek_link_as_shipped name)
+  # Optimised across its files as it is linked, when the build's
+  # CMAKE_INTERPROCEDURAL_OPTIMIZATION says so (see cmake/build_flags.cmake).
   set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
+  # The link's map (NAME.map beside the file): what the linker took from where,
+  # read by the runtime_symbols test and, for the shipped files, by the
+  # release's THIRD-PARTY-NOTICES and bill of materials. Not installed.
+  target_link_options(${name} PRIVATE "-Wl,-Map=$<TARGET_FILE:${name}>.map")
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
@@ -71,32 +77,44 @@ function(vek_ship name)
     COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_STRIP} --strip-all ${file}
     COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_OBJCOPY} --add-gnu-debuglink=${file}.debug ${file}
     VERBATIM)
-  install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
-  set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
 endfunction()
 
-# vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes] [DESTINATION dir])
+# vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes (2 MiB)] [DESTINATION dir]
+#             [PROBE])
 # A program of the installation: its resources (manifest, version block, icon;
-# see resources/), the lean runtime pieces above, installed in bin/x64 unless
-# DESTINATION says otherwise, stripped, its debug information beside it (vek_ship).
+# see resources/), standard error unbuffered, installed in bin/x64 unless
+# DESTINATION says otherwise, stripped, its debug information beside it
+# (vek_ship). PROBE: a test tool linked exactly as the installed programs are,
+# built into the test programs' folder and never installed.
 function(vek_program name)
-  cmake_parse_arguments(P "GUI" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "GUI;PROBE" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
+  if(P_PROBE AND NOT VEK_BUILD_TESTS)
+    return()
+  endif()
   add_executable(${name} ${P_SOURCES})
   if(P_GUI)
     target_link_options(${name} PRIVATE -mwindows)
   endif()
-  if(P_STACK)
-    target_link_options(${name} PRIVATE -Wl,--stack=${P_STACK})
+  # The main thread's stack reserve, given to the linker whatever its own
+  # default (GNU ld's is 2 MiB, lld's 1 MiB).
+  if(NOT P_STACK)
+    set(P_STACK 2097152)
   endif()
+  target_link_options(${name} PRIVATE -Wl,--stack,${P_STACK})
   if(P_RESOURCES)
     target_sources(${name} PRIVATE ${P_RESOURCES})
     # windres reports no dependencies: rebuild when an included piece changes.
     set_property(SOURCE ${P_RESOURCES} APPEND PROPERTY OBJECT_DEPENDS ${VEK_RESOURCE_PIECES})
   endif()
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_program_streams>)
+  if(P_PROBE)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEK_TEST_BIN})
+    vek_link_as_shipped(${name})
+    return()
+  endif()
   if(NOT P_DESTINATION)
     set(P_DESTINATION ${VEK_ARCH_DIR})
   endif()
-  target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_program_runtime>)
   vek_ship(${name} DESTINATION ${P_DESTINATION})
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
 endfunction()
