@@ -163,6 +163,8 @@ run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_
     -P "${INSTALLER_SCRIPT}")
 
 set(published "${NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe")
+# The Windows Installer package of the same tree (msi.cmake adds it).
+include("${PACKAGING_DIR}/msi.cmake")
 if(mode STREQUAL "sign")
   # One folder: the tree's signatures, and the installer's and uninstaller's
   # beside them.
@@ -186,6 +188,6 @@ run("${PYTHON}" "${PACKAGING_DIR}/release_manifests.py" --sums "${RELEASE_DIR}/S
     --out "${RELEASE_DIR}" --name "${NAME}" --version "${VERSION}" --date "${VERSION_DATE}"
     --publisher "${PUBLISHER}" --project-url "${PROJECT_URL}" --download-url "${DOWNLOAD_URL}"
     --winget-id "${WINGET_ID}" --scoop-name "${SCOOP_NAME}" --description "${DESCRIPTION}"
-    --license "${LICENSE}")
+    --license "${LICENSE}" ${msi_manifest_options})
 file(RENAME "${RELEASE_DIR}" "${final_release_dir}")
 message(STATUS "release in ${final_release_dir} (check with: sha256sum -c SHA256SUMS)")

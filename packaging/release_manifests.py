@@ -36,6 +36,16 @@ INSTALLER_RETURN_CODES = [
     (10, "contactSupport"),   # PATH could not be changed; what was installed is taken back
 ]
 SCOPES = [("machine", "/AllUsers"), ("user", "/CurrentUser")]
+# msiexec's statuses that winget should tell apart (0 and 3010 are success).
+MSI_RETURN_CODES = [
+    (1602, "cancelledByUser"),
+    (1603, "contactSupport"),      # the installation failed and was rolled back
+    (1618, "installInProgress"),   # another installation is running
+    (1625, "blockedByPolicy"),
+    (1633, "systemNotSupported"),
+    (1638, "alreadyInstalled"),
+    (3010, "rebootRequiredToFinish"),
+]
 
 
 def read_sums(path):
@@ -122,6 +132,8 @@ def winget_manifests(args, installer_name, installer_sha256):
         "ManifestType": "installer",
         "ManifestVersion": MANIFEST_VERSION,
     })
+    if args.msi:
+        installer["Installers"].append(msi_installer(args, product))
     locale = dict(identity)
     locale.update({
         "PackageLocale": LOCALE,
@@ -137,6 +149,31 @@ def winget_manifests(args, installer_name, installer_sha256):
     return {f"{args.winget_id}.yaml": ("version", version),
             f"{args.winget_id}.installer.yaml": ("installer", installer),
             f"{args.winget_id}.locale.{LOCALE}.yaml": ("defaultLocale", locale)}
+
+
+def msi_installer(args, product):
+    """The Windows Installer package, for the machine: its fields replace the
+    NSIS installer's defaults above. Each version is a product of its own,
+    beside the others (UpgradeBehavior install); a newer build of the same
+    version replaces the older one by itself."""
+    return {
+        "Architecture": "x64",
+        "InstallerType": "wix",
+        "Scope": "machine",
+        "InstallerUrl": args.download_url + args.msi,
+        "InstallerSha256": args.msi_sha256.upper(),
+        "InstallerSwitches": {"Silent": "/qn /norestart", "SilentWithProgress": "/qb /norestart",
+                              "InstallLocation": 'INSTALLDIR="<INSTALLPATH>"',
+                              "Log": '/l*v "<LOGPATH>"'},
+        "ExpectedReturnCodes": [{"InstallerReturnCode": code, "ReturnResponse": response}
+                                for code, response in MSI_RETURN_CODES],
+        "UpgradeBehavior": "install",
+        "ProductCode": args.msi_product_code,
+        "AppsAndFeaturesEntries": [{"DisplayName": product, "Publisher": args.publisher,
+                                    "DisplayVersion": args.version,
+                                    "ProductCode": args.msi_product_code,
+                                    "UpgradeCode": args.msi_upgrade_code}],
+    }
 
 
 def scoop_manifest(args, zip_name, zip_sha256):
@@ -171,6 +208,9 @@ def main():
     for option in ("sums", "out", "name", "version", "date", "publisher", "project-url",
                    "download-url", "winget-id", "scoop-name", "description", "license"):
         parser.add_argument("--" + option, required=True)
+    # The Windows Installer package, when the release has one.
+    for option in ("msi", "msi-product-code", "msi-upgrade-code"):
+        parser.add_argument("--" + option, default="")
     args = parser.parse_args()
     if not args.download_url.endswith("/"):
         args.download_url += "/"
@@ -179,6 +219,10 @@ def main():
     for name in (zip_name, installer_name):
         if name not in sums:
             sys.exit(f"release_manifests: {name} is not in {args.sums}")
+    if args.msi:
+        if args.msi not in sums:
+            sys.exit(f"release_manifests: {args.msi} is not in {args.sums}")
+        args.msi_sha256 = sums[args.msi]
     for file_name, (manifest_type, document) in winget_manifests(
             args, installer_name, sums[installer_name]).items():
         write_yaml(os.path.join(args.out, "winget", file_name), manifest_type, document)

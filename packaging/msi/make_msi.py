@@ -265,8 +265,9 @@ def main():
     run([args.msibuild, part, "-s", f"Vek {args.version}", args.publisher, "x64;1033",
          codes.package], args.faketime, args.epoch)
     os.replace(part, args.out)
-    with open(os.path.join(args.work, "product_code.txt"), "w", encoding="utf-8") as file:
-        file.write(codes.product + "\n")
+    # The product's and upgrade codes, for the manifests.
+    with open(os.path.join(args.work, "codes.txt"), "w", encoding="utf-8") as file:
+        file.write(f"{codes.product}\n{codes.upgrade}\n")
 
 
 if __name__ == "__main__":
