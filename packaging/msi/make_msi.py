@@ -195,6 +195,12 @@ def queries(args, files, ids):
     q.append("DELETE FROM `Property` WHERE `Property` = 'SecureCustomProperties'")
     q.append("INSERT INTO `Property` (`Property`, `Value`) "
              "VALUES ('SecureCustomProperties', 'VEKOTHERBUILD;ADDTOPATH;INSTALLDIR')")
+    # An installed version's folder is its record's: removal, repair and a
+    # newer build of the version find it there, wherever INSTALLDIR put it
+    # (18: a raw value, read in the 64-bit view).
+    q.append("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
+             f"('VekHome', 2, 'Software\\{MAKER}\\Vek64\\{args.label}', 'InstallPath', 18)")
+    q.append("INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('INSTALLDIR', 'VekHome')")
     q.append("DELETE FROM `CustomAction`")
     # 1: a function of a DLL in the Binary table, run at once (not deferred).
     q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
@@ -202,6 +208,8 @@ def queries(args, files, ids):
     sequence = [
         ("InstallExecuteSequence", "FindRelatedProducts", "", 25),
         ("InstallUISequence", "FindRelatedProducts", "", 25),
+        ("InstallExecuteSequence", "AppSearch", "Installed OR VEKOTHERBUILD", 50),
+        ("InstallUISequence", "AppSearch", "Installed OR VEKOTHERBUILD", 50),
         ("InstallExecuteSequence", "MigrateFeatureStates", "", 1200),
         ("InstallExecuteSequence", "VekSetHome", "", 1001),
         ("InstallUISequence", "VekSetHome", "", 1001),
@@ -212,6 +220,12 @@ def queries(args, files, ids):
         # does a configuration file the administrator changed.
         ("InstallExecuteSequence", "RemoveExistingProducts", "", 6501),
     ]
+    if args.failing:
+        # The tests' package that fails once everything is in place but not
+        # yet committed: 19 ends the installation with the message given.
+        q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+                 "VALUES ('VekTestFailure', 19, '', 'A failure for the tests')")
+        sequence.append(("InstallExecuteSequence", "VekTestFailure", "", 6590))
     for table in ("InstallExecuteSequence", "InstallUISequence"):
         q.append(f"DELETE FROM `{table}` WHERE `Action` = 'VekSetHome'")
     for table, action, condition, number in sequence:
@@ -242,6 +256,8 @@ def main():
     parser.add_argument("--wixl", default="wixl")
     parser.add_argument("--msibuild", default="msibuild")
     parser.add_argument("--faketime", default="faketime")
+    parser.add_argument("--failing", action="store_true",
+                        help="for the tests: a package whose installation fails at its end")
     args = parser.parse_args()
     args.stage = os.path.abspath(args.stage)
     args.actions = os.path.abspath(args.actions)
