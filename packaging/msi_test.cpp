@@ -381,6 +381,19 @@ TEST_F(Msi, AFailedInstallationRollsBack) {
   remove_tree(p.dir());
 }
 
+// The same version installed by the NSIS installer for all users: the two
+// would share the folder and the record. Refused before anything changes.
+TEST_F(Msi, RefusesAVersionThatTheInstallerInstalledForAllUsers) {
+  const std::wstring entry = kUninstall + L"Vek-" + kVersion;
+  RegSetAside aside({HKEY_LOCAL_MACHINE}, entry);
+  reg_set_string(HKEY_LOCAL_MACHINE, entry, L"InstallLocation", L"C:\\Tools\\Vek");
+  RunResult r = install(released());
+  EXPECT_EQ(r.status, kInstallFailure) << r.err;
+  EXPECT_FALSE(file_exists(released().dir()));
+  reg_delete_tree(HKEY_LOCAL_MACHINE, entry);
+  expectRegistryAsBefore();
+}
+
 // Windows Installer runs one installation at a time: while one holds the
 // execution mutex, another msiexec ends with 1618 and changes nothing.
 TEST_F(Msi, ASecondInstallationWhileOneRunsChangesNothing) {

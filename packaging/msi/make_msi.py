@@ -197,19 +197,39 @@ def queries(args, files, ids):
              "VALUES ('SecureCustomProperties', 'VEKOTHERBUILD;ADDTOPATH;INSTALLDIR')")
     # An installed version's folder is its record's: removal, repair and a
     # newer build of the version find it there, wherever INSTALLDIR put it
-    # (18: a raw value, read in the 64-bit view).
+    # (18: a raw value, read in the 64-bit view). A record that no package of
+    # this version wrote (VekSetReg run in an unpacked ZIP) moves nothing.
     q.append("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
              f"('VekHome', 2, 'Software\\{MAKER}\\Vek64\\{args.label}', 'InstallPath', 18)")
-    q.append("INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('INSTALLDIR', 'VekHome')")
+    q.append("INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('VEKRECORDEDHOME', 'VekHome')")
+    # The same version installed by the NSIS installer for all users: the two
+    # would share the folder and the record, and each removal would break the
+    # other's installation. Refused before anything changes.
+    q.append("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
+             "('VekSetupFolder', 2, 'Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
+             f"\\Vek-{args.version}', 'InstallLocation', 18)")
+    q.append("INSERT INTO `AppSearch` (`Property`, `Signature_`) "
+             "VALUES ('VEKSETUPFOLDER', 'VekSetupFolder')")
+    q.append("INSERT INTO `LaunchCondition` (`Condition`, `Description`) VALUES "
+             f"('Installed OR NOT VEKSETUPFOLDER', 'Vek {args.version} is installed in "
+             f"[VEKSETUPFOLDER] by its installer (setup.exe): uninstall it there first.')")
     q.append("DELETE FROM `CustomAction`")
     # 1: a function of a DLL in the Binary table, run at once (not deferred).
     q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
              "VALUES ('VekSetHome', 1, 'VekMsiActions', 'SetInstallHome')")
+    # 51: sets a property to a formatted text.
+    q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+             "VALUES ('VekRecordedFolder', 51, 'INSTALLDIR', '[VEKRECORDEDHOME]')")
+    recorded = "(Installed OR VEKOTHERBUILD) AND VEKRECORDEDHOME"
     sequence = [
         ("InstallExecuteSequence", "FindRelatedProducts", "", 25),
         ("InstallUISequence", "FindRelatedProducts", "", 25),
-        ("InstallExecuteSequence", "AppSearch", "Installed OR VEKOTHERBUILD", 50),
-        ("InstallUISequence", "AppSearch", "Installed OR VEKOTHERBUILD", 50),
+        ("InstallExecuteSequence", "AppSearch", "", 50),
+        ("InstallUISequence", "AppSearch", "", 50),
+        ("InstallExecuteSequence", "VekRecordedFolder", recorded, 51),
+        ("InstallUISequence", "VekRecordedFolder", recorded, 51),
+        ("InstallExecuteSequence", "LaunchConditions", "", 100),
+        ("InstallUISequence", "LaunchConditions", "", 100),
         ("InstallExecuteSequence", "MigrateFeatureStates", "", 1200),
         ("InstallExecuteSequence", "VekSetHome", "", 1001),
         ("InstallUISequence", "VekSetHome", "", 1001),
@@ -226,8 +246,6 @@ def queries(args, files, ids):
         q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
                  "VALUES ('VekTestFailure', 19, '', 'A failure for the tests')")
         sequence.append(("InstallExecuteSequence", "VekTestFailure", "", 6590))
-    for table in ("InstallExecuteSequence", "InstallUISequence"):
-        q.append(f"DELETE FROM `{table}` WHERE `Action` = 'VekSetHome'")
     for table, action, condition, number in sequence:
         q.append(f"DELETE FROM `{table}` WHERE `Action` = '{action}'")
         q.append(f"INSERT INTO `{table}` (`Action`, `Condition`, `Sequence`) "
