@@ -69,8 +69,8 @@ Package package(const std::wstring &msi, const std::wstring &work, const std::ws
 }
 
 Package released() {
-  return package(release_dir() + L"\\" + package_name() + L".msi",
-                 build_root() + L"\\package\\msi", kVersion);
+  return package(release_dir() + L"\\" + package_name() + L".msi", build_root() + L"\\package\\msi",
+                 kVersion);
 }
 Package rebuilt() {
   return package(build_root() + L"\\msi-test\\rebuild.msi", build_root() + L"\\msi-test\\rebuild",
@@ -174,8 +174,7 @@ std::optional<std::wstring> stringValue(const std::wstring &key, const std::wstr
 /// The Start-menu folder of the shortcuts: the machine's. Wine's Windows
 /// Installer resolves the Start menu of a per-machine package to the user's.
 std::wstring menuFolder() {
-  return knownFolder(underWine() ? FOLDERID_Programs : FOLDERID_CommonPrograms) + L"\\" +
-         kProduct;
+  return knownFolder(underWine() ? FOLDERID_Programs : FOLDERID_CommonPrograms) + L"\\" + kProduct;
 }
 
 std::pair<std::wstring, std::wstring> shortcutTarget(const std::wstring &lnk) {
@@ -260,8 +259,8 @@ TEST_F(Msi, InstallsForTheMachineAndUninstallsExactlyThat) {
   EXPECT_TRUE(onPath(p.dir() + L"\\bin"));
   EXPECT_NE(read_file(log).find("Vek " + narrow(p.version)), std::string::npos)
       << "the verbose log names the product";
-  for (const auto &[name, program] : {std::pair{kProduct, L"Vekgui.exe"},
-                                      std::pair{kProduct + L" terminal", L"Vekterm.exe"}}) {
+  for (const auto &[name, program] :
+       {std::pair{kProduct, L"Vekgui.exe"}, std::pair{kProduct + L" terminal", L"Vekterm.exe"}}) {
     auto [target, workingDir] = shortcutTarget(menuFolder() + L"\\" + name + L".lnk");
     EXPECT_EQ(target, p.dir() + L"\\bin\\x64\\" + program);
     // Wine's Windows Installer takes the working folder's property for a
