@@ -26,7 +26,7 @@ set(msi "${RELEASE_DIR}/${NAME}.msi")
 run("${PYTHON}" "${PACKAGING_DIR}/msi/make_msi.py" --stage "${stage}/${NAME}" --out "${msi}"
     --work "${WORK_DIR}/msi" --version "${VERSION}" --label "${MSI_REGISTRY_LABEL}"
     --publisher "${PUBLISHER}" --url "${PROJECT_URL}" --epoch "${EPOCH}"
-    --actions "${msi_stage}/msi/VekMsiActions.dll" --wixl "${WIXL}" --msibuild "${MSIBUILD}"
+    --actions "${msi_stage}/msi/VekMsiActions.dll" --icon "${PACKAGING_DIR}/../resources/Vek.ico" --wixl "${WIXL}" --msibuild "${MSIBUILD}"
     --faketime "${FAKETIME}")
 if(mode)
   run("${CMAKE_COMMAND}" -DMODE=${mode} "-DFILE=${msi}"

@@ -220,7 +220,10 @@ void expectInstalled(const Package &p, const std::wstring &dir) {
     EXPECT_EQ(tree->values.size(), 2u) << "nothing but what VekSetReg writes";
   }
   EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek"));
-  EXPECT_EQ(stringValue(kUninstall + p.productCode, L"DisplayName"), L"Vek " + p.version);
+  const std::wstring entry = kUninstall + p.productCode;
+  EXPECT_EQ(stringValue(entry, L"DisplayName"), L"Vek " + p.version);
+  EXPECT_EQ(stringValue(entry, L"DisplayVersion"), p.version);
+  EXPECT_EQ(stringValue(entry, L"Publisher"), L"The Vek Development Team");
 }
 
 struct Msi : ::testing::Test {

@@ -2,7 +2,7 @@
 
     python3 make_msi.py --stage TREE --out Vek-4.6.0-win64.msi --work DIR
         --version 4.6.0 --label "4.6.0 Pre-release" --publisher TEXT --url URL
-        --epoch SECONDS --actions VekMsiActions.dll
+        --epoch SECONDS --actions VekMsiActions.dll --icon Vek.ico
         [--wixl wixl] [--msibuild msibuild] [--faketime faketime]
 
 wixl (Debian's msitools) makes the package from DIR/Vek.wxs, written here from
@@ -105,6 +105,9 @@ def wxs(args, files, codes):
     for name, value in properties.items():
         add(f'<Property Id="{name}" Value={quoteattr(value)}/>')
     add(f'<Binary Id="VekMsiActions" SourceFile={quoteattr(source_path(args, args.actions))}/>')
+    # The icon of the entry in the list of installed programs.
+    add(f'<Icon Id="Vek.ico" SourceFile={quoteattr(source_path(args, args.icon))}/>')
+    add('<Property Id="ARPPRODUCTICON" Value="Vek.ico"/>')
 
     components = []
     ids = {path: f"f{index}" for index, path in enumerate(files)}
@@ -269,7 +272,7 @@ def run(command, faketime, epoch, cwd=None):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     for option in ("stage", "out", "work", "version", "label", "publisher", "url", "epoch",
-                   "actions"):
+                   "actions", "icon"):
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--wixl", default="wixl")
     parser.add_argument("--msibuild", default="msibuild")
@@ -279,6 +282,7 @@ def main():
     args = parser.parse_args()
     args.stage = os.path.abspath(args.stage)
     args.actions = os.path.abspath(args.actions)
+    args.icon = os.path.abspath(args.icon)
     args.work = os.path.abspath(args.work)
     args.out = os.path.abspath(args.out)
     files = tree_files(args.stage)

@@ -17,7 +17,7 @@ function(package name tree version label)
   run("${PYTHON}" "${PACKAGING_DIR}/msi/make_msi.py" --stage "${tree}" --out "${OUT}/${name}.msi"
       --work "${OUT}/${name}" --version "${version}" --label "${label}"
       --publisher "${PUBLISHER}" --url "${PROJECT_URL}" --epoch "${EPOCH}" --actions "${actions}"
-      --wixl "${WIXL}" --msibuild "${MSIBUILD}" --faketime "${FAKETIME}" ${options})
+      --icon "${PACKAGING_DIR}/../resources/Vek.ico" --wixl "${WIXL}" --msibuild "${MSIBUILD}" --faketime "${FAKETIME}" ${options})
 endfunction()
 
 file(REMOVE_RECURSE "${OUT}")
