@@ -79,7 +79,10 @@ def source_path(args, path):
 
 def wxs(args, files, codes):
     """The package's WiX source: one component per file (its key path), in
-    the order of the paths."""
+    the order of the paths. The File table gives no versions (wixl reads
+    none): every file is compared by its hash (MsiFileHash), so that another
+    build of the same version, whose programs carry the same version numbers,
+    still replaces each file that changed."""
     lines = []
     add = lines.append
     product = f"Vek {args.version}"
