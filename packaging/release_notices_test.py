@@ -23,7 +23,7 @@ VERSION = NAME.split("-")[1] if NAME else ""
 
 # What a map shows of each component: a library it took members from.
 COMPONENT_LIBRARIES = {
-    "winpthreads": ["libwinpthread.a("],
+    "winpthreads": ["libwinpthread.a(", "libpthread.a(libwinpthread_la-"],
     "GCC runtime libraries": ["libstdc++.a(", "libgcc.a(", "libgcc_eh.a(", "libsupc++.a("],
     "mingw-w64 runtime": ["libmingw32.a(", "libmingwex.a(", "libmsvcrt.a(", "libkernel32.a("],
 }
