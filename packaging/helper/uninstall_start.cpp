@@ -15,7 +15,8 @@
 //
 //   Uninstall.exe [/S] [other options of the uninstaller]
 //
-// Statuses: the uninstaller's, or kStartFailed when it cannot be started.
+// Statuses: the uninstaller's, kStartFailed when it cannot be started, or
+// kBusy when another installer or uninstaller of Vek is running.
 #include <windows.h>
 
 #include <string>
@@ -23,6 +24,11 @@
 namespace {
 
 constexpr DWORD kStartFailed = 12;
+/// Another installer or uninstaller of Vek is running (Vek.nsi.in's StatusBusy).
+constexpr DWORD kBusy = 11;
+/// The mutex that one installer or uninstaller of Vek holds for its whole run
+/// (Vek.nsi.in's RUN_MUTEX).
+constexpr wchar_t kRunMutex[] = L"Global\\Vek-setup";
 
 std::wstring ownPath() {
   std::wstring path(32768, L'\0');
@@ -97,7 +103,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (work.empty())
     return fail(arguments, L"The uninstaller cannot make its folder in the temporary folder.");
   const std::wstring copy = work + L"\\Uninstall.exe";
-  if (!CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE)) {
+  // The copy is taken under the run's mutex, so that an installer of Vek
+  // cannot be writing Uninstall.dat meanwhile; the uninstaller takes the mutex
+  // again for its own run (and ends with kBusy should an installer be first).
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, kRunMutex);
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (mutex)
+      CloseHandle(mutex);
+    RemoveDirectoryW(work.c_str());
+    if (!silent(arguments))
+      MessageBoxW(nullptr,
+                  L"Another installer or uninstaller of Vek is running. Let it finish, then try "
+                  L"again; nothing was changed.",
+                  L"Vek Uninstall", MB_OK | MB_ICONSTOP);
+    return static_cast<int>(kBusy);
+  }
+  const bool copied = CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  if (!copied) {
     RemoveDirectoryW(work.c_str());
     return fail(arguments, L"The uninstaller " + uninstaller +
                                L" cannot be copied; Vek was not "
