@@ -220,8 +220,9 @@ def winget_installer(args, scope, switch, installer_name, installer_sha256):
 def msi_installer(args):
     """The Windows Installer package, for the machine: its fields replace the
     NSIS installer's defaults above. Each version is a product of its own,
-    beside the others (UpgradeBehavior install); a newer build of the same
-    version replaces the older one by itself."""
+    in a folder of its own; winget's upgrade uninstalls the version it
+    replaces, as for the NSIS installer (a newer build of the same version
+    replaces the older one by itself)."""
     return {
         "Architecture": "x64",
         "InstallerType": "wix",
@@ -235,7 +236,7 @@ def msi_installer(args):
                               "Log": '/l*v "<LOGPATH>"'},
         "ExpectedReturnCodes": [{"InstallerReturnCode": code, "ReturnResponse": response}
                                 for code, response in MSI_RETURN_CODES],
-        "UpgradeBehavior": "install",
+        "UpgradeBehavior": "uninstallPrevious",
         "ProductCode": args.msi_product_code,
         "AppsAndFeaturesEntries": [{"DisplayName": args.product, "Publisher": args.publisher,
                                     "DisplayVersion": args.version,

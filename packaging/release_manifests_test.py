@@ -427,8 +427,9 @@ class Winget(unittest.TestCase):
         self.assertEqual(codes[1618], "installInProgress")
         self.assertEqual(codes[1602], "cancelledByUser")
         self.assertFalse(set(codes) & nsi_statuses())
-        # Versions side by side: winget installs a new one beside the others.
-        self.assertEqual(entry["UpgradeBehavior"], "install")
+        # The same policy as the NSIS installer's: an upgrade replaces the
+        # version it upgrades; `winget install --version` keeps others.
+        self.assertEqual(entry["UpgradeBehavior"], installer["UpgradeBehavior"])
         (apps,) = entry["AppsAndFeaturesEntries"]
         self.assertEqual(apps["ProductCode"], entry["ProductCode"])
         self.assertEqual(apps["DisplayName"], nsi_defines()["PRODUCT"])
