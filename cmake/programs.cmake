@@ -46,8 +46,7 @@ add_library(vek_program_runtime OBJECT
   ${PROJECT_SOURCE_DIR}/src/gnuwin32/crt_printf.cpp)
 # Ordinary objects only: what stands in for a runtime's piece is plain code
 # that the link sees as such, never optimised away with the programs' own.
-target_compile_options(vek_terminate PRIVATE -fno-lto)
-target_compile_options(vek_program_runtime PRIVATE -fno-lto)
+set_target_properties(vek_terminate vek_program_runtime PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
@@ -58,8 +57,8 @@ target_compile_options(vek_program_runtime PRIVATE -fno-lto)
 # the Debug component. Every step writes the version date as its time stamp.
 function(vek_ship name)
   cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
-  # Optimised across its files as it is linked (the objects' intermediate form;
-  # see the top CMakeLists.txt).
+  # Optimised across its files as it is linked, when the build's
+  # CMAKE_INTERPROCEDURAL_OPTIMIZATION says so (see cmake/build_flags.cmake).
   set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
   target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
@@ -75,7 +74,7 @@ function(vek_ship name)
   set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
 endfunction()
 
-# vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes] [DESTINATION dir])
+# vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes (2 MiB)] [DESTINATION dir])
 # A program of the installation: its resources (manifest, version block, icon;
 # see resources/), the lean runtime pieces above, installed in bin/x64 unless
 # DESTINATION says otherwise, stripped, its debug information beside it (vek_ship).
@@ -85,9 +84,12 @@ function(vek_program name)
   if(P_GUI)
     target_link_options(${name} PRIVATE -mwindows)
   endif()
-  if(P_STACK)
-    target_link_options(${name} PRIVATE -Wl,--stack=${P_STACK})
+  # The main thread's stack reserve, given to the linker whatever its own
+  # default (GNU ld's is 2 MiB, lld's 1 MiB).
+  if(NOT P_STACK)
+    set(P_STACK 2097152)
   endif()
+  target_link_options(${name} PRIVATE -Wl,--stack,${P_STACK})
   if(P_RESOURCES)
     target_sources(${name} PRIVATE ${P_RESOURCES})
     # windres reports no dependencies: rebuild when an included piece changes.

@@ -8,7 +8,8 @@ scripts/setup-debian.sh
 # The code style first: a source that differs fails the run in seconds,
 # before the build (scripts/format.sh reformats it).
 scripts/format.sh --check
-cmake --preset windows
+# Warnings fail CI (VEK_WERROR is off by default, for builders with other compilers).
+cmake --preset windows -DVEK_WERROR=ON
 cmake --build --preset windows
 # Wine, heavily loaded, now and then fails a process start: no more test
 # programs at once than there are cores, and at most the preset's 4.
