@@ -15,15 +15,42 @@ endforeach()
 
 # The build's folders never reach what it makes: the debug information, and
 # so each program through its debug file's checksum, names the sources as they
-# lie in the source package (Vek-4.6.0-src/...) and the build folder below it,
-# whatever folder the build runs in. The later map wins where both apply.
-add_compile_options(
-  $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=Vek-${VEK_VERSION}-src>
-  $<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${CMAKE_BINARY_DIR}=Vek-${VEK_VERSION}-src/build>)
-# The same for the code that the optimising link compiles (whose folder is the
-# link's, in the build).
-add_link_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=Vek-${VEK_VERSION}-src
-                 -ffile-prefix-map=${CMAKE_BINARY_DIR}=Vek-${VEK_VERSION}-src/build)
+# lie in the source package (Vek-4.6.0-src/...) and the build folder below it
+# (Vek-4.6.0-src/build/...), whatever folder the build runs in. A debugger
+# joins a relative source name to the folder the compiler ran in (the build
+# folder), so that folder itself is named "." and a name is read once
+# (./Vek-4.6.0-src/src/...), never as Vek-4.6.0-src/build/Vek-4.6.0-src/...
+# Where several maps apply the longest wins, with GCC (the later given) and
+# clang (the longer prefix) alike.
+set(VEK_SOURCE_PACKAGE Vek-${VEK_VERSION}-src)
+set(VEK_PREFIX_MAPS -ffile-prefix-map=${PROJECT_SOURCE_DIR}=${VEK_SOURCE_PACKAGE}
+                    -ffile-prefix-map=${CMAKE_BINARY_DIR}=.
+                    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=${VEK_SOURCE_PACKAGE}/build/)
+add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${VEK_PREFIX_MAPS}>")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The same for the code that GCC's optimising link compiles (in the link's
+  # folder, the build's).
+  add_link_options(${VEK_PREFIX_MAPS})
+endif()
+
+# Debug information that Windows' own tools read: with clang, every object
+# also carries CodeView, from which lld writes a PDB beside each shipped
+# program (vek_ship); the DWARF stays for gdb and addr2line. (GCC writes
+# DWARF alone.) Only where the build's flags ask for debug information:
+# clang's -gdwarf would turn it on by itself.
+set(VEK_DEBUG_FLAGS "${CMAKE_CXX_FLAGS}")
+if(CMAKE_BUILD_TYPE)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  string(APPEND VEK_DEBUG_FLAGS " ${CMAKE_CXX_FLAGS_${config}}")
+endif()
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND VEK_DEBUG_FLAGS MATCHES "(^| )-g([1-3]|gdb)?( |$)")
+  set(VEK_PDB ON)
+  add_compile_options(
+    $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<BOOL:$<TARGET_PROPERTY:VEK_DWARF_ONLY>>>>:-gcodeview>
+    $<$<COMPILE_LANGUAGE:C,CXX>:-gdwarf>)
+else()
+  set(VEK_PDB OFF)
+endif()
 
 # The tools that write a time into a program or library (the linker, strip and
 # objcopy: the PE header's time stamp) take the version date.
@@ -47,6 +74,11 @@ add_library(vek_program_runtime OBJECT
 # Ordinary objects only: what stands in for a runtime's piece is plain code
 # that the link sees as such, never optimised away with the programs' own.
 set_target_properties(vek_terminate vek_program_runtime PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+# clang 14 writes its own command line, build folders and all, into the
+# CodeView of an object it compiles to machine code (not into what its
+# optimising link compiles): these ordinary objects keep their DWARF alone, so
+# that the PDBs are the same bytes wherever the build runs.
+set_target_properties(vek_terminate vek_program_runtime PROPERTIES VEK_DWARF_ONLY ON)
 
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
@@ -60,11 +92,28 @@ function(vek_ship name)
   # Optimised across its files as it is linked, when the build's
   # CMAKE_INTERPROCEDURAL_OPTIMIZATION says so (see cmake/build_flags.cmake).
   set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
-  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,--build-id)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections)
+  set(file $<TARGET_FILE:${name}>)
+  if(VEK_PDB)
+    # lld writes NAME.exe.pdb (not NAME.pdb: Vek.exe and Vek.dll share a
+    # folder) beside the file, and the CodeView record names it without a
+    # folder, as symbol servers and debuggers look it up. -Brepro: the record's
+    # id and the PDB's are a hash of what was linked, never a random or a
+    # time. The PDB also holds the linker's command line: every path on it is
+    # relative to the build folder (-pdbsourcepath for the objects' names).
+    set(pdb_name $<TARGET_FILE_NAME:${name}>.pdb)
+    set(pdb_dir "$<PATH:RELATIVE_PATH,$<TARGET_FILE_DIR:${name}>,${CMAKE_BINARY_DIR}>")
+    target_link_options(${name} PRIVATE "-Wl,--pdb=${pdb_dir}/${pdb_name}"
+                        "-Wl,--Xlink=-pdbaltpath:${pdb_name}" -Wl,--Xlink=-Brepro
+                        -Wl,--Xlink=-pdbsourcepath:.)
+    install(FILES ${file}.pdb DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
+  else()
+    # The CodeView record that matches the program to its debug file.
+    target_link_options(${name} PRIVATE -Wl,--build-id)
+  endif()
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
-  set(file $<TARGET_FILE:${name}>)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_OBJCOPY} --only-keep-debug ${file} ${file}.debug
     COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_STRIP} --strip-all ${file}
