@@ -52,6 +52,19 @@ else()
   set(VEK_PDB OFF)
 endif()
 
+# clang's link-time optimisation whole, not CMake's default ThinLTO: ThinLTO
+# renames the internal symbols it shares between files after a hash of each
+# file's intermediate form, which holds the source's absolute path, so the
+# build folder would reach every program and PDB.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(CMAKE_C_COMPILE_OPTIONS_IPO -flto=full)
+  set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=full)
+  # lld 14 does not read SOURCE_DATE_EPOCH: without -Brepro it writes the
+  # moment of the link as every program's time stamp. With it the time stamp,
+  # and the CodeView record's id where there is one, are a hash of the link.
+  add_link_options(-Wl,--Xlink=-Brepro)
+endif()
+
 # The tools that write a time into a program or library (the linker, strip and
 # objcopy: the PE header's time stamp) take the version date.
 set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_DATE_EPOCH})
@@ -97,15 +110,14 @@ function(vek_ship name)
   if(VEK_PDB)
     # lld writes NAME.exe.pdb (not NAME.pdb: Vek.exe and Vek.dll share a
     # folder) beside the file, and the CodeView record names it without a
-    # folder, as symbol servers and debuggers look it up. -Brepro: the record's
-    # id and the PDB's are a hash of what was linked, never a random or a
-    # time. The PDB also holds the linker's command line: every path on it is
-    # relative to the build folder (-pdbsourcepath for the objects' names).
+    # folder, as symbol servers and debuggers look it up; its id and the PDB's
+    # are a hash of what was linked (-Brepro, above). The PDB also holds the
+    # linker's command line: every path on it is relative to the build folder
+    # (-pdbsourcepath for the objects' names).
     set(pdb_name $<TARGET_FILE_NAME:${name}>.pdb)
     set(pdb_dir "$<PATH:RELATIVE_PATH,$<TARGET_FILE_DIR:${name}>,${CMAKE_BINARY_DIR}>")
     target_link_options(${name} PRIVATE "-Wl,--pdb=${pdb_dir}/${pdb_name}"
-                        "-Wl,--Xlink=-pdbaltpath:${pdb_name}" -Wl,--Xlink=-Brepro
-                        -Wl,--Xlink=-pdbsourcepath:.)
+                        "-Wl,--Xlink=-pdbaltpath:${pdb_name}" -Wl,--Xlink=-pdbsourcepath:.)
     install(FILES ${file}.pdb DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
   else()
     # The CodeView record that matches the program to its debug file.
