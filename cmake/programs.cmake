@@ -73,25 +73,17 @@ set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_D
 # verbose terminate handler, which pulls the C++ demangler into each of them.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
 
-# Every program takes these in place of the pieces of the C++ and MinGW
-# runtimes that would make up half of it (see each file): the library's
-# reports of misuse, the guards of function-local statics, each thread's
-# exception record and the lock of its emergency store (which bring the POSIX
-# thread library), and printf.
-add_library(vek_program_runtime OBJECT
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/library_throws.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/static_init_guard.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/exception_globals.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/runtime_lock.cpp
-  ${PROJECT_SOURCE_DIR}/src/gnuwin32/crt_printf.cpp)
-# Ordinary objects only: what stands in for a runtime's piece is plain code
-# that the link sees as such, never optimised away with the programs' own.
-set_target_properties(vek_terminate vek_program_runtime PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+# What every program links besides its own code: standard error unbuffered
+# from the start (src/gnuwin32/stderr_unbuffered.cpp).
+add_library(vek_program_streams OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/stderr_unbuffered.cpp)
+# The terminate handler is plain code that the link sees as such, never
+# optimised away with the programs' own: the runtime's own refers to it.
+set_target_properties(vek_terminate PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 # clang 14 writes its own command line, build folders and all, into the
 # CodeView of an object it compiles to machine code (not into what its
-# optimising link compiles): these ordinary objects keep their DWARF alone, so
+# optimising link compiles): this ordinary object keeps its DWARF alone, so
 # that the PDBs are the same bytes wherever the build runs.
-set_target_properties(vek_terminate vek_program_runtime PROPERTIES VEK_DWARF_ONLY ON)
+set_target_properties(vek_terminate PROPERTIES VEK_DWARF_ONLY ON)
 
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
@@ -99,30 +91,47 @@ set_target_properties(vek_terminate vek_program_runtime PROPERTIES VEK_DWARF_ONL
 # each link its debug information moves out of it into NAME.debug beside the
 # file (found by debuggers through the link the file keeps to it, and matched
 # to it by the CodeView record that both carry), installed into dir only with
-# the Debug component. Every step writes the version date as its time stamp.
+# the Debug component, as is the PDB that lld writes beside it with clang
+# (NAME.exe.pdb, named by the CodeView record). Every step writes the version
+# date as its time stamp.
 function(vek_ship name)
   cmake_parse_arguments(S "" "DESTINATION" "" ${ARGN})
+  vek_link_as_shipped(${name})
+  set(file $<TARGET_FILE:${name}>)
+  install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
+  if(VEK_PDB)
+    install(FILES ${file}.pdb DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
+endfunction()
+
+# vek_link_as_shipped(TARGET)
+# The link and the steps after it of vek_ship, without installing anything.
+function(vek_link_as_shipped name)
   # Optimised across its files as it is linked, when the build's
   # CMAKE_INTERPROCEDURAL_OPTIMIZATION says so (see cmake/build_flags.cmake).
   set_target_properties(${name} PROPERTIES VEK_SHIPPED TRUE)
-  target_link_options(${name} PRIVATE -Wl,--gc-sections)
   set(file $<TARGET_FILE:${name}>)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections)
+  # Paths on the link line relative to the build folder: lld writes its
+  # command line into the PDB.
+  set(build_relative_dir "$<PATH:RELATIVE_PATH,$<TARGET_FILE_DIR:${name}>,${CMAKE_BINARY_DIR}>")
   if(VEK_PDB)
     # lld writes NAME.exe.pdb (not NAME.pdb: Vek.exe and Vek.dll share a
     # folder) beside the file, and the CodeView record names it without a
     # folder, as symbol servers and debuggers look it up; its id and the PDB's
-    # are a hash of what was linked (-Brepro, above). The PDB also holds the
-    # linker's command line: every path on it is relative to the build folder
-    # (-pdbsourcepath for the objects' names).
+    # are a hash of what was linked (-Brepro, above). -pdbsourcepath: the
+    # objects' names in it relative to the build folder too.
     set(pdb_name $<TARGET_FILE_NAME:${name}>.pdb)
-    set(pdb_dir "$<PATH:RELATIVE_PATH,$<TARGET_FILE_DIR:${name}>,${CMAKE_BINARY_DIR}>")
-    target_link_options(${name} PRIVATE "-Wl,--pdb=${pdb_dir}/${pdb_name}"
+    target_link_options(${name} PRIVATE "-Wl,--pdb=${build_relative_dir}/${pdb_name}"
                         "-Wl,--Xlink=-pdbaltpath:${pdb_name}" -Wl,--Xlink=-pdbsourcepath:.)
-    install(FILES ${file}.pdb DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
   else()
     # The CodeView record that matches the program to its debug file.
     target_link_options(${name} PRIVATE -Wl,--build-id)
   endif()
+  # The link's map (NAME.map beside the file): what the linker took from where,
+  # read by the runtime_symbols test. Not installed.
+  target_link_options(${name} PRIVATE "-Wl,-Map=${build_relative_dir}/$<TARGET_FILE_NAME:${name}>.map")
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)
@@ -131,16 +140,20 @@ function(vek_ship name)
     COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_STRIP} --strip-all ${file}
     COMMAND ${VEK_AT_VERSION_DATE} ${CMAKE_OBJCOPY} --add-gnu-debuglink=${file}.debug ${file}
     VERBATIM)
-  install(FILES ${file}.debug DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
-  set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
 endfunction()
 
-# vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes (2 MiB)] [DESTINATION dir])
+# vek_program(NAME SOURCES... [RESOURCES script.rc] [GUI] [STACK bytes (2 MiB)] [DESTINATION dir]
+#             [PROBE])
 # A program of the installation: its resources (manifest, version block, icon;
-# see resources/), the lean runtime pieces above, installed in bin/x64 unless
-# DESTINATION says otherwise, stripped, its debug information beside it (vek_ship).
+# see resources/), standard error unbuffered, installed in bin/x64 unless
+# DESTINATION says otherwise, stripped, its debug information beside it
+# (vek_ship). PROBE: a test tool linked exactly as the installed programs are,
+# built into the test programs' folder and never installed.
 function(vek_program name)
-  cmake_parse_arguments(P "GUI" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "GUI;PROBE" "STACK;RESOURCES;DESTINATION" "SOURCES" ${ARGN})
+  if(P_PROBE AND NOT VEK_BUILD_TESTS)
+    return()
+  endif()
   add_executable(${name} ${P_SOURCES})
   if(P_GUI)
     target_link_options(${name} PRIVATE -mwindows)
@@ -156,10 +169,15 @@ function(vek_program name)
     # windres reports no dependencies: rebuild when an included piece changes.
     set_property(SOURCE ${P_RESOURCES} APPEND PROPERTY OBJECT_DEPENDS ${VEK_RESOURCE_PIECES})
   endif()
+  target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_program_streams>)
+  if(P_PROBE)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VEK_TEST_BIN})
+    vek_link_as_shipped(${name})
+    return()
+  endif()
   if(NOT P_DESTINATION)
     set(P_DESTINATION ${VEK_ARCH_DIR})
   endif()
-  target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_program_runtime>)
   vek_ship(${name} DESTINATION ${P_DESTINATION})
   install(TARGETS ${name} RUNTIME DESTINATION ${P_DESTINATION})
 endfunction()

@@ -1,11 +1,14 @@
-// Linked as the programs are, with the pieces that take the place of the C++
-// and MinGW runtimes' own, and driven by program_runtime_test: each argument
-// names one behaviour of theirs, whose result goes to standard output.
+// Linked exactly as the installed programs are (the same flags, the same
+// runtimes, the same objects of the project's own), and driven by
+// program_runtime_test: each argument names one behaviour of the C++ and C
+// runtimes, whose result goes to standard output.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -90,7 +93,46 @@ void formatting() {
   std::printf(" exact %d [%s] needed %d\n", exact, small, needed);
   std::printf("[%s|%d|%.*s|%c|%x|%5s|%-3d|%u]\n", "t\xc3\xbcr", -7, 3, "abcdef", 'Z', 255, "ab", 4,
               4000000000u);
+  std::printf("[%zu|%lld|%hhx]\n", std::size_t(42), -9000000000LL, 0x1ff);
   std::fprintf(stderr, "to %s\n", "stderr");
+}
+
+/// "caught" when what the library reports by throwing reaches the handler of
+/// its class.
+template <class Exception, class Misuse>
+const char *caught(Misuse misuse) {
+  try {
+    misuse();
+    return "not thrown";
+  } catch (const Exception &) {
+    return "caught";
+  }
+}
+
+/// The library's reports of misuse, each caught as the standard has it.
+void libraryMisuse() {
+  std::string digits = "x";
+  std::printf("stoi %s\n", caught<std::invalid_argument>([&] { return std::stoi(digits); }));
+  std::printf("stoi range %s\n",
+              caught<std::out_of_range>([] { return std::stoi("99999999999999999999"); }));
+  std::string text = "abc";
+  std::printf("substr %s\n",
+              caught<std::out_of_range>([&] { return text.substr(4 + impossibleSize() % 2); }));
+  std::printf("reserve %s\n", caught<std::length_error>([&] {
+                text.reserve(text.max_size() + impossibleSize());  // past the largest string
+              }));
+  std::function<void()> empty;
+  std::printf("function %s\n", caught<std::bad_function_call>([&] { empty(); }));
+  std::printf("logic %s\n", caught<std::logic_error>([&] { return text.at(3); }));
+}
+
+/// Standard error unbuffered, standard output as the runtime buffers it: with
+/// both in one file the warnings come first, then standard output when it is
+/// flushed (at exit).
+void streamOrder() {
+  std::fputs("warning one\n", stderr);
+  std::fputs("result\n", stdout);
+  std::fprintf(stderr, "warning %s\n", "two");
 }
 
 }  // namespace
@@ -106,12 +148,11 @@ int main(int argc, char **argv) {
       staticsOnce();
     else if (what == "format")
       formatting();
-    else if (what == "length") {
-      std::fflush(stdout);
-      std::string text;
-      text.reserve(text.max_size() + impossibleSize());  // past the largest string
-      std::printf("reserved\n");
-    } else if (what == "substr") {
+    else if (what == "misuse")
+      libraryMisuse();
+    else if (what == "order")
+      streamOrder();
+    else if (what == "uncaught") {
       std::fflush(stdout);
       std::string text = "abc";
       std::printf("%s\n", text.substr(4 + impossibleSize() % 2).c_str());

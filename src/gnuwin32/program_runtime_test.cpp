@@ -1,6 +1,5 @@
-// The pieces that take the place of the C++ and MinGW runtimes' own in every
-// program (cmake/programs.cmake) behave as the runtimes' do, seen from a
-// program linked like the installed ones.
+// The C++ and C runtimes behave as their makers document them, seen from a
+// program linked exactly as the installed ones are (cmake/programs.cmake).
 #include <gtest/gtest.h>
 
 #include "process.h"
@@ -31,20 +30,37 @@ TEST(ProgramRuntime, PrintfWritesAsC99Says) {
   EXPECT_EQ(result.status, 0u) << result.err;
   EXPECT_EQ(result.out,
             "cut 14 [abcdefg] exact 6 [abcde] needed 26\n"
-            "[t\xc3\xbcr|-7|abc|Z|ff|   ab|4  |4000000000]\n");
+            "[t\xc3\xbcr|-7|abc|Z|ff|   ab|4  |4000000000]\n"
+            "[42|-9000000000|ff]\n");
   EXPECT_EQ(result.err, "to stderr\n");
 }
 
-/// What the library reports by throwing, and nothing catches, ends the
-/// program as an uncaught exception does: the message, then abort's status 3.
-TEST(ProgramRuntime, LibraryMisuseEndsInTerminate) {
-  for (const char *misuse : {"length", "substr"}) {
-    SCOPED_TRACE(misuse);
-    RunResult result = runProbe({misuse});
-    EXPECT_EQ(result.status, 3u);
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.substr(0, 17), "terminate called\n") << result.err;
-  }
+/// Every standard exception the library throws is caught by its class.
+TEST(ProgramRuntime, LibraryMisuseIsCaught) {
+  RunResult result = runProbe({"misuse"});
+  EXPECT_EQ(result.status, 0u) << result.err;
+  EXPECT_EQ(result.out,
+            "stoi caught\nstoi range caught\nsubstr caught\nreserve caught\nfunction caught\n"
+            "logic caught\n");
+}
+
+/// What nothing catches ends the program: the message, then abort's status 3.
+TEST(ProgramRuntime, UncaughtExceptionEndsInTerminate) {
+  RunResult result = runProbe({"uncaught"});
+  EXPECT_EQ(result.status, 3u);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err.substr(0, 17), "terminate called\n") << result.err;
+}
+
+/// Both streams in one file, as `> log 2>&1` has them: standard error is
+/// written at once, standard output when it is flushed (here at exit).
+TEST(ProgramRuntime, StandardErrorUnbufferedInOneFile) {
+  RunOptions options;
+  options.output_file = scratch_dir() + L"\\both.log";
+  RunResult result = run(test_bin() + L"\\program_runtime_probe.exe", {"order"}, options);
+  ASSERT_TRUE(result.started);
+  EXPECT_EQ(result.status, 0u);
+  EXPECT_EQ(result.raw_out, "warning one\r\nwarning two\r\nresult\r\n");
 }
 
 }  // namespace

@@ -154,6 +154,20 @@ TEST(VekscriptVerbose, RunningReportAndSettingLine) {
   }
 }
 
+/// Both streams in one file (`Vekscript --verbose s.Vek > log 2>&1`): the
+/// report of what runs comes before what the script writes.
+TEST(VekscriptVerbose, RunningReportBeforeTheScriptsOutputInOneFile) {
+  std::string vekterm = narrow(installed_program(Home::Plain, L"Vekterm.exe"));
+  ScriptRun t;
+  write_file(t.dir + L"\\show.Vek", "show written by the script\n");
+  t.options.output_file = t.dir + L"\\log";
+  RunResult r = run(installed_program(Home::Plain, L"Vekscript.exe"), {"--verbose", "show.Vek"},
+                    t.options);
+  EXPECT_EQ(r.status, 0u);
+  EXPECT_EQ(r.out, "running\n  '" + vekterm +
+                       " --no-echo --no-restore --file=show.Vek'\n\nwritten by the script\n");
+}
+
 TEST(VekscriptPackages, DefaultPackagesRules) {
   struct Case {
     Names options;

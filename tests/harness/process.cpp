@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "text.h"
+#include "trees.h"
 
 namespace {
 
@@ -82,6 +83,15 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
                    const std::wstring &application) {
   RunResult result;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE bothFile = INVALID_HANDLE_VALUE;
+  if (!options.output_file.empty()) {
+    // One handle for both, as the command interpreter's 2>&1 duplicates it:
+    // the streams share the file's position, and their order is the writes'.
+    bothFile = CreateFileW(options.output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (bothFile == INVALID_HANDLE_VALUE)
+      return result;
+  }
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
   if (options.input_pipe.child) {
     inRead = options.input_pipe.child;
@@ -106,6 +116,8 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   startup.hStdInput = options.no_input ? nullptr : inRead;
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
+  if (bothFile != INVALID_HANDLE_VALUE)
+    startup.hStdOutput = startup.hStdError = bothFile;
   if (options.show_window) {
     startup.dwFlags |= STARTF_USESHOWWINDOW;
     startup.wShowWindow = *options.show_window;
@@ -127,6 +139,8 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   CloseHandle(inRead);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
+  if (bothFile != INVALID_HANDLE_VALUE)
+    CloseHandle(bothFile);
   if (!result.started) {
     CloseHandle(inWrite);
     CloseHandle(outRead);
@@ -153,6 +167,8 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
     CloseHandle(inWrite);
   outReader.join();
   errReader.join();
+  if (!options.output_file.empty())
+    result.raw_out = read_file(options.output_file);
   result.out = asText(result.raw_out);
   result.err = asText(result.raw_err);
   CloseHandle(outRead);

@@ -27,6 +27,9 @@ struct RunOptions {
   std::optional<unsigned short> show_window;  ///< the start-up information's show-window value
   PipeEnds input_pipe;                        ///< empty: an anonymous pipe
   PipeEnds output_pipe;                       ///< empty: an anonymous pipe
+  /// Not empty: standard output and error both go to this file (made anew),
+  /// as `> file 2>&1` sends them; the result's out holds the file, err nothing.
+  std::wstring output_file;
 };
 
 struct RunResult {

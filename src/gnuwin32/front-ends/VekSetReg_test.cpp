@@ -168,6 +168,21 @@ TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
   EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
 }
 
+/// Both streams in one file (`VekSetReg /U /Personal > log 2>&1`): the
+/// warnings come where they are written, before "was not registered".
+TEST_F(VekSetReg, UnregisteringWhatIsNotRegisteredIntoOneFile) {
+  RunOptions options;
+  options.output_file = scratch_dir() + L"\\log";
+  RunResult r = run(setRegExe(), {"/U", "/Personal"}, options);
+  EXPECT_EQ(r.status, 1u);
+  EXPECT_EQ(r.out,
+            "unregistering Vek 4.6.0 Pre-release ... "
+            "\nWarning: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n"
+            "\nWarning: failed to open key 'Software\\Tarquel\\Vek64'\n"
+            "\nWarning: failed to open key 'Software\\Tarquel\\Vek\\4.6.0 Pre-release'\n"
+            "was not registered\n");
+}
+
 TEST_F(VekSetReg, UnregisteringTheOnlyVersionLeavesTheMakerKeyEmpty) {
   ASSERT_EQ(setReg({}).status, 0u);
   RunResult r = setReg({"/U"});
