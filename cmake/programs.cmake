@@ -70,20 +70,21 @@ endif()
 set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_DATE_EPOCH})
 
 # Every shipped program and library takes this in place of the runtime's
-# verbose terminate handler, which pulls the C++ demangler into each of them.
+# verbose terminate handler, which pulls the C++ demangler into each of them
+# (the one piece of a runtime replaced: see the file). Plain code that the link
+# sees as such, never optimised away with the programs' own: the runtime's
+# std::terminate refers to it.
 add_library(vek_terminate OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/terminate_handler.cpp)
-
-# What every program links besides its own code: standard error unbuffered
-# from the start (src/gnuwin32/stderr_unbuffered.cpp).
-add_library(vek_program_streams OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/stderr_unbuffered.cpp)
-# The terminate handler is plain code that the link sees as such, never
-# optimised away with the programs' own: the runtime's own refers to it.
 set_target_properties(vek_terminate PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
 # clang 14 writes its own command line, build folders and all, into the
 # CodeView of an object it compiles to machine code (not into what its
 # optimising link compiles): this ordinary object keeps its DWARF alone, so
 # that the PDBs are the same bytes wherever the build runs.
 set_target_properties(vek_terminate PROPERTIES VEK_DWARF_ONLY ON)
+
+# What every program links besides its own code: standard error unbuffered
+# from the start (src/gnuwin32/stderr_unbuffered.cpp).
+add_library(vek_program_streams OBJECT ${PROJECT_SOURCE_DIR}/src/gnuwin32/stderr_unbuffered.cpp)
 
 # vek_ship(TARGET DESTINATION dir)
 # Makes a program or library of the installation small: its link drops every
