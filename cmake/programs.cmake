@@ -59,10 +59,11 @@ endif()
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(CMAKE_C_COMPILE_OPTIONS_IPO -flto=full)
   set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto=full)
-  # lld 14 does not read SOURCE_DATE_EPOCH: without -Brepro it writes the
-  # moment of the link as every program's time stamp. With it the time stamp,
-  # and the CodeView record's id where there is one, are a hash of the link.
-  add_link_options(-Wl,--Xlink=-Brepro)
+  # lld 14 does not read SOURCE_DATE_EPOCH: it would write the moment of the
+  # link as every program's time stamp, and a random id into each CodeView
+  # record. The time stamp is the version date, as GCC's links write it, and
+  # the ids a hash of the link (-Brepro).
+  add_link_options(-Wl,--Xlink=-Brepro -Wl,--Xlink=-timestamp:${VEK_SOURCE_DATE_EPOCH})
 endif()
 
 # The tools that write a time into a program or library (the linker, strip and
