@@ -1,19 +1,26 @@
 // Times process chains from inside Windows, so that the cost of entering Wine
-// from Linux does not hide them: the child alone, Vek handing off to it, and
-// the same hand-off through the command interpreter, and Vek's own start
-// (printing its home, no child), and the architecture dispatcher's chain
-// (Vekfe, Vek, child). With a second folder, the hand-off and the chain also
-// with launchers built without the child job. The lines alternate; each runs
-// at least 30 times. Prints each median and its ratio to the first.
+// from Linux does not hide them: the child alone; Vek handing off to it, the
+// same hand-off through the command interpreter, and a minimal launcher's;
+// Vek's own start (printing its home, no child) and open's (printing its
+// usage); the architecture dispatcher's chain (Vekfe, Vek, child) beside two
+// minimal launchers in a row (hop1, hop2, child), the least such a chain can
+// cost, and beside chains with a minimal launcher in the place of either of
+// its launchers. With a second folder, the hand-off and the chain also with
+// launchers built without the child job. The lines alternate; each runs at
+// least 30 times. Prints each median and its ratio to the first, then what the
+// launchers cost beyond the minimal ones, as paired differences.
 //
 //   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
-//                  and Vekfe as ..\Vek.exe> [runs] [the same without the job]
+//                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
+//                  ..\Vek.exe> [runs] [the same without the job]
+//                 [a folder with a minimal launcher as Vek.exe below Vekfe]
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,8 +36,9 @@ double secondsNow() {
   return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-/// Wall time of one start-and-wait of line, or a negative value on failure.
-double timeRun(const std::string &program, std::string line) {
+/// Wall time of one start-and-wait of line, or a negative value on failure
+/// (the status in status).
+double timeRun(const std::string &program, std::string line, DWORD &status) {
   static HANDLE nul = [] {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -43,11 +51,13 @@ double timeRun(const std::string &program, std::string line) {
   PROCESS_INFORMATION process{};
   double start = secondsNow();
   if (!CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process))
+                      &startup, &process)) {
+    status = GetLastError();
     return -1;
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   double elapsed = secondsNow() - start;
-  DWORD status = 1;
+  status = 1;
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -64,6 +74,30 @@ struct Chain {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+const Chain *named(const std::vector<Chain> &chains, std::string_view name) {
+  for (const auto &c : chains)
+    if (c.name == name)
+      return &c;
+  return nullptr;
+}
+
+/// What chain costs beyond reference, as the median of the differences of
+/// the runs made side by side in one round: a machine whose load changes
+/// moves both runs of a round alike, so the difference varies less than
+/// either median.
+void printPairedExcess(const std::vector<Chain> &chains, std::string_view chain,
+                       std::string_view reference, double base) {
+  const Chain *c = named(chains, chain), *r = named(chains, reference);
+  if (!c || !r)
+    return;
+  std::vector<double> excess;
+  for (std::size_t i = 0; i < c->times.size(); i++)
+    excess.push_back(c->times[i] - r->times[i]);
+  double m = median(excess);
+  std::printf("%s beyond %s: %+.1f ms, %+.2f of the child alone (paired)\n", c->name, r->name,
+              m * 1000, m / base);
 }
 
 /// The folder that holds dir (the path written out: the dispatcher takes its
@@ -85,20 +119,27 @@ int main(int argc, char **argv) {
       {"Vek hand-off", dir + "\\Vek.exe", args, {}},
       {"through cmd", dir + "\\VekSys.exe", args, {}},
       {"Vek alone", dir + "\\Vek.exe", " VEKHOME", {}},
+      {"open's usage", dir + "\\open.exe", " --help", {}},
       {"Vekfe chain", parentOf(dir) + "\\Vek.exe", args, {}},
+      {"one minimal hop", dir + "\\hop2.exe", args, {}},
+      {"two minimal hops", dir + "\\hop1.exe", args, {}},
   };
+  chains.push_back({"hop, then Vek", dir + "\\hopvek.exe", args, {}});
   if (argc > 3) {
     std::string nojob = argv[3];
     chains.push_back({"hand-off, no job", nojob + "\\Vek.exe", args, {}});
     chains.push_back({"Vekfe, no job", parentOf(nojob) + "\\Vek.exe", args, {}});
   }
+  if (argc > 4)
+    chains.push_back({"Vekfe, then hop", parentOf(argv[4]) + "\\Vek.exe", args, {}});
+  DWORD status = 0;
   for (auto &c : chains)  // warm the file cache
-    timeRun(c.program, "\"" + c.program + "\"" + c.args);
+    timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
   for (int i = 0; i < runs; i++)
     for (auto &c : chains) {
-      double t = timeRun(c.program, "\"" + c.program + "\"" + c.args);
+      double t = timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
       if (t < 0) {
-        std::fprintf(stderr, "%s failed to run\n", c.name);
+        std::fprintf(stderr, "%s failed to run (status or error %lu)\n", c.name, status);
         return 1;
       }
       c.times.push_back(t);
@@ -109,5 +150,9 @@ int main(int argc, char **argv) {
     double m = median(c.times);
     std::printf("%-17s %10.1f %7.2f\n", c.name, m * 1000, m / base);
   }
+  printPairedExcess(chains, "Vek hand-off", "one minimal hop", base);
+  printPairedExcess(chains, "Vekfe chain", "two minimal hops", base);
+  printPairedExcess(chains, "hop, then Vek", "two minimal hops", base);
+  printPairedExcess(chains, "Vekfe, then hop", "two minimal hops", base);
   return 0;
 }

@@ -61,6 +61,13 @@ macro(vek_project_flags)
     add_compile_options(
       $<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<BOOL:$<TARGET_PROPERTY:INTERPROCEDURAL_OPTIMIZATION>>>:-ffat-lto-objects>)
     add_link_options($<$<NOT:$<BOOL:$<TARGET_PROPERTY:VEK_SHIPPED>>>:-fno-lto>)
+    # One partition for the link-time optimiser: with the code split into
+    # several, GCC 12 stops with an internal error (binds_to_current_def_p, in
+    # dead-store elimination of read_environ) depending on where the split
+    # falls, which any change to the process layer can move. The programs are
+    # small, so one partition costs the link nothing measurable.
+    add_link_options(
+      $<$<AND:$<BOOL:$<TARGET_PROPERTY:VEK_SHIPPED>>,$<BOOL:$<TARGET_PROPERTY:INTERPROCEDURAL_OPTIMIZATION>>>:-flto-partition=one>)
   endif()
 
   # Static runtime: the programs must start on a bare Windows with no compiler

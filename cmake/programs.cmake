@@ -66,6 +66,15 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_link_options(-Wl,--Xlink=-Brepro -Wl,--Xlink=-timestamp:${VEK_SOURCE_DATE_EPOCH})
 endif()
 
+# The linker's option that writes a link map (the file name follows it): GNU
+# ld's own form, or with lld Microsoft's, which names the library of each
+# archive member (lld's own names the member alone).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(VEK_LINK_MAP -Wl,--Xlink=-map:)
+else()
+  set(VEK_LINK_MAP -Wl,-Map=)
+endif()
+
 # The tools that write a time into a program or library (the linker, strip and
 # objcopy: the PE header's time stamp) take the version date.
 set(VEK_AT_VERSION_DATE ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${VEK_SOURCE_DATE_EPOCH})
@@ -105,6 +114,7 @@ function(vek_ship name)
     install(FILES ${file}.pdb DESTINATION ${S_DESTINATION} COMPONENT Debug EXCLUDE_FROM_ALL)
   endif()
   set_property(GLOBAL APPEND PROPERTY VEK_SHIPPED ${name})
+  set_property(GLOBAL APPEND PROPERTY VEK_LINK_MAPS ${file})
 endfunction()
 
 # vek_link_as_shipped(TARGET)
@@ -132,8 +142,9 @@ function(vek_link_as_shipped name)
     target_link_options(${name} PRIVATE -Wl,--build-id)
   endif()
   # The link's map (NAME.map beside the file): what the linker took from where,
-  # read by the runtime_symbols test. Not installed.
-  target_link_options(${name} PRIVATE "-Wl,-Map=${build_relative_dir}/$<TARGET_FILE_NAME:${name}>.map")
+  # read by the runtime_symbols test and, for the shipped files, by the
+  # release's THIRD-PARTY-NOTICES and bill of materials. Not installed.
+  target_link_options(${name} PRIVATE "${VEK_LINK_MAP}${build_relative_dir}/$<TARGET_FILE_NAME:${name}>.map")
   set_target_properties(${name} PROPERTIES C_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}"
                                            CXX_LINKER_LAUNCHER "${VEK_AT_VERSION_DATE}")
   target_sources(${name} PRIVATE $<TARGET_OBJECTS:vek_terminate>)

@@ -32,23 +32,39 @@ void checkLine(const std::string &line, const std::string &file,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0)
     return 0;
-  InterpreterSettings settings{(data[0] & 1) == 0, (data[0] & 2) != 0};
+  InterpreterSettings settings{(data[0] & 1) == 0, (data[0] & 2) != 0, (data[0] & 16) != 0};
   const std::string file = data[0] & 4 ? "C:\\100%\\t.bat" : "C:\\t\\tool.bat";
   std::vector<std::string> args = split_at_nul(data + 1, size - 1);
+  // The first piece as the command's own argument (a script's name, a path).
+  std::vector<std::string> commandArgs;
+  if ((data[0] & 8) && !args.empty()) {
+    commandArgs.push_back(args.front());
+    args.erase(args.begin());
+  }
 
+  bool commandArgRefused = !commandArgs.empty() &&
+                           !interpreter_refusal(commandArgs[0], settings).empty();
   std::size_t firstRefused = 0;
   for (std::size_t i = 0; i < args.size() && !firstRefused; i++)
     if (!interpreter_refusal(args[i], settings).empty())
       firstRefused = i + 1;
-  bool fileRefused = !interpreter_refusal(file, settings).empty();
+  InterpreterSettings forFile = settings;
+  forFile.expandsParametersAgain = false;  // the file is no parameter
+  bool fileRefused = !interpreter_refusal(file, forFile).empty();
 
-  InterpreterLine built = interpreter_line_for_file(file, "", " ", args, settings);
+  InterpreterLine built = interpreter_line_for_file(file, "", commandArgs, " ", args, settings);
   if (fileRefused) {
     FUZZ_CHECK(!built.reason.empty() && built.refused == 0 && built.line.empty());
     return 0;
   }
+  if (commandArgRefused) {
+    FUZZ_CHECK(!built.reason.empty() && built.part == LinePart::CommandArg && built.refused == 1 &&
+               built.line.empty());
+    return 0;
+  }
   if (firstRefused) {
-    FUZZ_CHECK(!built.reason.empty() && built.refused == firstRefused && built.line.empty());
+    FUZZ_CHECK(!built.reason.empty() && built.part == LinePart::PassedArg &&
+               built.refused == firstRefused && built.line.empty());
     return 0;
   }
   FUZZ_CHECK(built.reason.empty());
@@ -56,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(arg.find_first_of("\r\n") == std::string::npos);
     FUZZ_CHECK(settings.extensions || arg.find('%') == std::string::npos);
     FUZZ_CHECK(!settings.delayedExpansion || arg.find('!') == std::string::npos);
+    FUZZ_CHECK(!settings.expandsParametersAgain || arg.find('%') == std::string::npos);
   }
+  args.insert(args.begin(), commandArgs.begin(), commandArgs.end());
   // What the interpreter reads holds the file with each % already lone.
   checkLine(built.line, file, args);
   return 0;

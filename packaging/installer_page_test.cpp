@@ -24,8 +24,8 @@
 namespace {
 
 const std::wstring kVersion = widen(std::string(kVekMajor) + "." + kVekMinor);
-const std::wstring kTitle = L"Vek " + kVersion + L" Setup";
-const std::wstring kUninstallTitle = L"Vek " + kVersion + L" Uninstall";
+const std::wstring kTitle = product_name() + L" Setup";
+const std::wstring kUninstallTitle = product_name() + L" Uninstall";
 
 std::wstring knownFolder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;

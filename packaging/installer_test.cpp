@@ -29,7 +29,7 @@ const std::wstring kVersion = widen(std::string(kVekMajor) + "." + kVekMinor);
 const std::wstring kLabel = kVersion + L" " + widen(kVekRegistryStage);
 const std::wstring kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vek-" + kVersion;
-const std::wstring kProduct = L"Vek " + kVersion;
+const std::wstring kProduct = product_name();
 const std::wstring kRecordKey = L"Software\\Tarquel\\Vek64\\" + kLabel;
 const std::wstring kUserEnvironment = L"Environment";
 const std::wstring kMachineEnvironment =

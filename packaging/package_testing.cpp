@@ -7,16 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "package_names.h"
 #include "process.h"
 #include "text.h"
 #include "trees.h"
-#include "vekversion.h"
 
 std::wstring release_dir() { return build_root() + L"\\release"; }
 
-std::wstring package_name() {
-  return widen(std::string("Vek-") + kVekMajor + "." + kVekMinor + "-win64");
-}
+std::wstring package_name() { return widen(kPackageName); }
+
+std::wstring product_name() { return widen(kProductName); }
 
 namespace {
 

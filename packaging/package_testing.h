@@ -8,8 +8,12 @@
 /// The release folder of the build, where the release target puts the ZIP
 /// and the installer.
 std::wstring release_dir();
-/// The packages' base name: Vek-<version>-win64.
+/// The packages' base name: Vek-<version>-win64, with -standin-engine when
+/// they hold the stand-in engine.
 std::wstring package_name();
+/// The product's name in the installer ("Vek <version>", with " (stand-in
+/// engine)").
+std::wstring product_name();
 
 /// Every file below root, by its path relative to root (backslashes), with
 /// its size.

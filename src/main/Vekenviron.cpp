@@ -10,13 +10,10 @@
 #include <new>
 
 #include "Vekenviron_reader.h"
+#include "environ_value.h"
 #include "startup_status.h"
 
 namespace {
-
-/// Longest value the system keeps for one variable, in UTF-16 characters
-/// (32,767 with its terminator).
-constexpr std::size_t kMaxValueCharacters = 32766;
 
 void Vekenviron_warning(const char *s) { std::fprintf(stderr, "%s\n", s); }
 
@@ -32,18 +29,6 @@ void *Vekenviron_malloc(std::size_t size) {
   return p;
 }
 
-/// True when the system could not hold the value of "name=value": the runtime's
-/// putenv then reports success while the system keeps a damaged value (seen:
-/// one character, or the length less 65,536).
-bool valueTooLong(const char *assignment) {
-  const char *value = std::strchr(assignment, '=') + 1;
-  std::size_t bytes = std::strlen(value);
-  if (bytes <= kMaxValueCharacters)  // never more characters than bytes
-    return false;
-  int characters = MultiByteToWideChar(CP_ACP, 0, value, int(bytes), nullptr, 0);
-  return characters <= 0 || std::size_t(characters) > kMaxValueCharacters;
-}
-
 /// The open file and the process environment.
 class ProcessHost : public vekenviron::Host {
  public:
@@ -55,7 +40,7 @@ class ProcessHost : public vekenviron::Host {
   char *allocate(std::size_t size) override { return static_cast<char *>(Vekenviron_malloc(size)); }
   // The environment keeps the assignment: it is never released.
   bool put(char *assignment) override {
-    return !valueTooLong(assignment) && putenv(assignment) == 0;
+    return fits_environment_value(std::strchr(assignment, '=') + 1) && putenv(assignment) == 0;
   }
   void warn(const char *text) override { Vekenviron_warning(text); }
 

@@ -298,21 +298,33 @@ TEST(EnvironmentFile, FileThatCannotBeReadYieldsZero) {
 }
 
 // The system keeps at most 32,766 characters of one value; a longer one used
-// to be reported as set while the system kept one character of it.
+// to be reported as set while the system kept one character of it. A value of
+// more bytes than the narrow putenv passes on was kept wrapped.
 TEST(EnvironmentFile, ValueBeyondWhatTheSystemHoldsIsRefused) {
   std::wstring file = scratch_dir() + L"\\limit.env";
   std::string fits(32766, 'v');
   std::string wide;  // 20,000 characters in 40,000 bytes
   for (int i = 0; i < 20000; i++)
     wide += "\xc3\xbc";
-  Outcome o = readText(file, "FITS=" + fits + "\nOVER=" + fits + "v\nWIDE=" + wide + "\nAFTER=1\n",
-                       {"FITS", "OVER", "WIDE", "AFTER"});
+  // The narrow putenv passes at most 65,534 bytes on: 21,844 CJK characters
+  // and two letters fill them, one letter more does not.
+  std::string cjk;
+  for (int i = 0; i < 21844; i++)
+    cjk += "\xe6\x97\xa5";
+  Outcome o = readText(file,
+                       "FITS=" + fits + "\nOVER=" + fits + "v\nWIDE=" + wide + "\nCJK=" + cjk +
+                           "aa\nCJKOVER=" + cjk + "aaa\nAFTER=1\n",
+                       {"FITS", "OVER", "WIDE", "CJK", "CJKOVER", "AFTER"});
   EXPECT_EQ(o.result, "1");
   EXPECT_EQ(o.vars["FITS"], fits);
   EXPECT_EQ(o.vars["OVER"], std::nullopt);
   EXPECT_EQ(o.vars["WIDE"], wide);
+  EXPECT_TRUE(o.vars["CJK"] == cjk + "aa");  // not printed: 65,534 bytes
+  EXPECT_FALSE(o.vars["CJKOVER"].has_value());
   EXPECT_EQ(o.vars["AFTER"], "1");
-  EXPECT_EQ(o.err, "Problem in setting variable 'OVER' in Vekenviron\n");
+  EXPECT_EQ(o.err,
+            "Problem in setting variable 'OVER' in Vekenviron\n"
+            "Problem in setting variable 'CJKOVER' in Vekenviron\n");
 }
 
 // An environment of a few megabytes: every variable is set whole.

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
+#include <map>
 #include <string>
 
 #include "frontend_testing.h"
@@ -27,11 +29,7 @@ constexpr char kBanner[] =
 struct Shot {
   long width = 0, height = 0;
   std::vector<unsigned> pixels;
-  bool inked(long x, long y) const {
-    unsigned p = pixels[std::size_t(y * width + x)];
-    unsigned r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-    return r + g + b < 3 * 128;  // dark: text, not the white of the page
-  }
+  unsigned at(long x, long y) const { return pixels[std::size_t(y * width + x)]; }
 };
 
 unsigned bigEndian(const std::string &data, std::size_t at) {
@@ -62,17 +60,37 @@ std::optional<Shot> readXwd(const std::string &data) {
   return shot;
 }
 
-/// The number of bands of rows with ink in rect, each band a line of text. The
-/// input line's caret is one dark pixel in each row it crosses, and may meet
-/// one of a comma's tail: a row of text holds more.
+/// The pixels of shot inside rect, clipped to the shot.
+template <typename Visit>
+void eachPixel(const Shot &shot, const RECT &rect, Visit visit) {
+  for (long y = std::max(0L, long(rect.top)); y < rect.bottom && y < shot.height; y++)
+    for (long x = std::max(0L, long(rect.left)); x < rect.right && x < shot.width; x++)
+      visit(x, y, shot.at(x, y));
+}
+
+/// The colour that most pixels of rect have: the page that text is drawn on.
+unsigned background(const Shot &shot, const RECT &rect) {
+  std::map<unsigned, long> counts;
+  eachPixel(shot, rect, [&](long, long, unsigned colour) { counts[colour]++; });
+  auto most = std::max_element(counts.begin(), counts.end(),
+                               [](const auto &a, const auto &b) { return a.second < b.second; });
+  return most == counts.end() ? 0 : most->first;
+}
+
+/// The number of bands of rows with ink in rect, each band a line of text. Ink
+/// is any colour but the background's, not only a dark one: a thin font drawn
+/// smoothed has rows of light grey only inside a line, which a darkness test
+/// would take for the gap between two lines. The input line's caret is one
+/// pixel in each row it crosses, and may meet one of a comma's tail: a row of
+/// text holds more.
 int textLines(const Shot &shot, const RECT &rect) {
+  unsigned page = background(shot, rect);
+  std::map<long, int> inkInRow;
+  eachPixel(shot, rect, [&](long, long y, unsigned colour) { inkInRow[y] += colour != page; });
   int lines = 0;
   bool inBand = false;
   for (long y = rect.top; y < rect.bottom && y < shot.height; y++) {
-    int dark = 0;
-    for (long x = rect.left; x < rect.right && x < shot.width; x++)
-      dark += shot.inked(x, y);
-    bool ink = dark > 2;
+    bool ink = inkInRow[y] > 2;
     lines += ink && !inBand;
     inBand = ink;
   }

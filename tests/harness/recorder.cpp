@@ -80,13 +80,31 @@ void writeAlternately(int lines) {
   }
 }
 
-void writeRecord(const std::string &out) {
-  if (const wchar_t *path = _wgetenv(L"VEK_RECORD")) {
-    if (FILE *f = _wfopen(path, L"ab")) {
-      std::fwrite(out.data(), 1, out.size(), f);
-      std::fclose(f);
-    }
+/// Opens path for appending, alone among writers: two recorders that append
+/// at once (the handlers that open starts, which it does not wait for) would
+/// otherwise both write at the end that each saw, and one record would be
+/// lost. Another writer holding the file makes it try again, for up to 60 s.
+HANDLE openAlone(const wchar_t *path) {
+  for (int i = 0; i < 6000; i++, Sleep(10)) {
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION)
+      return file;
   }
+  return INVALID_HANDLE_VALUE;
+}
+
+void writeRecord(const std::string &out) {
+  const wchar_t *path = _wgetenv(L"VEK_RECORD");
+  if (!path)
+    return;
+  HANDLE file = openAlone(path);
+  if (file == INVALID_HANDLE_VALUE)
+    return;
+  SetFilePointer(file, 0, nullptr, FILE_END);
+  DWORD written = 0;
+  WriteFile(file, out.data(), DWORD(out.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 // console shows whatever its code page; to a pipe or a file as UTF-8, the
 // encoding of every other program of the installation (a test reading the
 // pipe receives the name's UTF-8 bytes, line ends as CR LF).
+//
+// shell32 is loaded only when a file is opened: imported, it would be loaded
+// at every start, and loading it costs about as much as the start itself, so
+// printing the usage would take twice as long as it needs.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -18,6 +22,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "system_function.h"
 
 namespace {
 
@@ -88,9 +93,14 @@ std::wstring shellName(std::wstring_view arg) {
 }
 
 /// Hands one file to the shell; the shell's result as an unsigned number.
+/// SE_ERR_DLLNOTFOUND when the shell's library cannot be loaded.
 UINT openWithAssociation(const std::wstring &name) {
+  const auto shellExecute = system_function<decltype(&ShellExecuteW)>("shell32.dll",
+                                                                      "ShellExecuteW");
+  if (!shellExecute)
+    return SE_ERR_DLLNOTFOUND;
   return static_cast<UINT>(reinterpret_cast<INT_PTR>(
-      ShellExecuteW(nullptr, L"open", name.c_str(), nullptr, L".", SW_SHOW)));
+      shellExecute(nullptr, L"open", name.c_str(), nullptr, L".", SW_SHOW)));
 }
 
 }  // namespace

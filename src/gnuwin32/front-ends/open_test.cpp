@@ -34,9 +34,10 @@ void associateWithRecorder(const std::wstring &ext) {
   setDefault(progId + L"\\shell\\open\\command", L"\"" + recorder_exe() + L"\" \"%1\"");
 }
 
-/// Waits up to 20 s for n records: the shell does not wait for what it starts.
+/// Waits for n records, up to 60 s (the machine may be loaded): the shell does
+/// not wait for what it starts.
 std::vector<Record> waitForRecords(const std::wstring &file, size_t n) {
-  for (int i = 0; i < 400; i++, Sleep(50)) {
+  for (int i = 0; i < 1200; i++, Sleep(50)) {
     auto records = read_records(file);
     if (records.size() >= n)
       return records;
@@ -58,6 +59,27 @@ const char kUsage[] =
     "Usage: Vekcmd open file [file ...]\n\n"
     "  opens each file with the application given by\n"
     "  the Windows file association (if any)\n";
+
+// The handlers that open starts run at once and each appends its record to
+// one file: every record is kept (two appending at once lost one).
+TEST(Open, HandlersThatRecordAtOnceKeepEveryRecord) {
+  OpenRun t;
+  constexpr int kRounds = 20, kAtOnce = 8;
+  for (int round = 0; round < kRounds; round++) {
+    // Created suspended and let go together, so that their writes meet.
+    std::vector<Started> handlers;
+    for (int i = 0; i < kAtOnce; i++) {
+      handlers.push_back(
+          start_program(recorder_exe(), {"handler " + std::to_string(i)}, t.options, true));
+      ASSERT_TRUE(handlers.back().ok());
+    }
+    for (Started &handler : handlers)
+      ResumeThread(handler.thread());
+    for (Started &handler : handlers)
+      WaitForSingleObject(handler.process(), INFINITE);
+  }
+  EXPECT_EQ(read_records(t.record).size(), std::size_t(kRounds * kAtOnce));
+}
 
 TEST(Open, UsageWithoutArgumentsOrWithALeadingHelp) {
   for (std::vector<std::string> args : {std::vector<std::string>{}, {"--help"}, {"--help", "x"}}) {

@@ -22,6 +22,11 @@ std::string archText(std::string_view value) { return std::string(value.substr(0
 
 bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
+/// A first character of VEK_ARCH that is dropped: the separator of "/x64", or
+/// a blank (" x64"). Any other first character is part of the name ("x64").
+/// A blank is no separator: one after the first character stays in the name.
+bool isDroppedLead(char c) { return isSeparator(c) || c == ' '; }
+
 }  // namespace
 
 FeOptions parse_fe_options(int argc, char **argv, const char *vekArch) {
@@ -49,7 +54,7 @@ FeOptions parse_fe_options(int argc, char **argv, const char *vekArch) {
   if (!vekArch || vekArch[0] == '\0')
     return options;
   std::string_view value = vekArch;
-  if (isSeparator(value.front()))
+  if (isDroppedLead(value.front()))
     value.remove_prefix(1);
   options.arch = archText(value);
   if (value.find_first_of("/\\") != std::string_view::npos || options.arch.empty() ||

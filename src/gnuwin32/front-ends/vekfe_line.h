@@ -32,7 +32,7 @@ struct FeOptions {
 /// Reads "--help" and "--arch n" (only as the first argument, exactly so
 /// written) and otherwise the architecture from vekArch, the value of VEK_ARCH
 /// or null. A leading separator (the "/" of "/x64" that the command
-/// environment sets) is dropped and what remains is cut to kFeArchLimit
+/// environment sets) or blank is dropped and what remains is cut to kFeArchLimit
 /// characters; a set but empty value counts as unset. BadVekArch when the rest
 /// holds a separator, or is empty, "." or "..": such a value would lead out of
 /// the bin folder's architecture folders or back to the dispatcher itself.

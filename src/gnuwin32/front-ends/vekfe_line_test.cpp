@@ -64,6 +64,12 @@ TEST(FeOptions, FirstArgumentAndVekArch) {
       {{"Vek", "x"}, "x64", FeAction::Run, "x64", 1},
       {{"Vek", "x"}, "\\i386", FeAction::Run, "i386", 1},
       {{"Vek", "x"}, "a", FeAction::Run, "a", 1},
+      // A leading blank is dropped too (one only), and is no separator.
+      {{"Vek", "x"}, " x64", FeAction::Run, "x64", 1},
+      {{"Vek", "x"}, " i386", FeAction::Run, "i386", 1},
+      {{"Vek", "x"}, "  x64", FeAction::Run, " x64", 1},
+      {{"Vek", "x"}, "/ x64", FeAction::Run, " x64", 1},
+      {{"Vek", "x"}, " /x64", FeAction::BadVekArch, "", 1},
       {{"Vek", "x"}, "", FeAction::Run, "x64", 1},
       {{"Vek", "x"}, "/abcdefghijkl", FeAction::Run, "abcdefghi", 1},
       {{"Vek", "x"}, "abcdefghijkl", FeAction::Run, "abcdefghi", 1},

@@ -136,6 +136,20 @@ TEST(VekfeArch, OptionAsFirstArgument) {
   }
 }
 
+TEST(VekfeArch, VekArchWithOrWithoutItsLeadingCharacter) {
+  // The utility commands' "/x64", a value written by hand, and one whose
+  // first character is a blank: each starts the x64 program.
+  DispatchTree tree;
+  for (const wchar_t *value : {L"/x64", L"\\x64", L"x64", L" x64"})
+    for (const wchar_t *name : {L"Vek.exe", L"Vekscript.exe"}) {
+      tree.forget();
+      std::string label = narrow(name) + " VEK_ARCH=" + narrow(value);
+      RunResult r = run(tree.top(name), {"a b"}, tree.withArch(value));
+      ASSERT_EQ(r.status, 0u) << label << r.err;
+      expectStarted(tree, tree.target(L"x64", name), {"a b"}, label);
+    }
+}
+
 TEST(VekfeArch, RefusedValueAndMissingValue) {
   DispatchTree tree;
   for (const char *value : {"amd64", "X64", "", "i386i386i"}) {

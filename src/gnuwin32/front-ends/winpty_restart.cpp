@@ -44,3 +44,9 @@ Child winpty_restart_child(int argc, char **argv) {
   restart.closeWithoutArgs = true;
   return restart;
 }
+
+StartOptions winpty_restart_options() {
+  StartOptions options;
+  options.leaveConsole = false;
+  return options;
+}

@@ -95,4 +95,10 @@ TEST(WinptyLine, InterpreterFormLeavesWinptyAndQuotedArguments) {
   EXPECT_EQ(program_word(inner).name, "winpty.exe");
 }
 
+TEST(WinptyRestart, LeavesTheConsoleEventsAlone) {
+  // winpty takes Ctrl-C in the console it makes; the restarting process keeps
+  // no handler of its own while it waits.
+  EXPECT_FALSE(winpty_restart_options().leaveConsole);
+}
+
 }  // namespace

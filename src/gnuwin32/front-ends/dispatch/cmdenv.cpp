@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "Vekenviron.h"
+#include "environ_value.h"
 #include "exit_status.h"
 #include "layout.h"
 #include "owned_user.h"
@@ -21,16 +22,6 @@ namespace {
 constexpr char kEnvironFile[] = "/etc/Vekcmd_environ";
 constexpr std::size_t kVersionEntrySize = 25;
 constexpr std::size_t kArchEntrySize = 30;
-/// The longest value the system keeps for an environment variable, in UTF-16
-/// characters: a longer one the C runtime accepts and the system damages
-/// (children get a PATH cut to a character or two, and searches fail).
-constexpr int kEnvironmentValueLimit = 32766;
-
-bool fitsAnEnvironmentValue(const char *value) {
-  int units = MultiByteToWideChar(CP_UTF8, 0, value, -1, nullptr, 0);
-  return units > 0 && units - 1 <= kEnvironmentValueLimit;
-}
-
 char *allocateOrDie(std::size_t size) {
   char *p = static_cast<char *>(std::malloc(size));
   if (!p)
@@ -48,7 +39,7 @@ int setPath(const char *home) {
   char *entry = length < 0 ? nullptr : static_cast<char *>(std::malloc(length + 1));
   if (entry)
     std::snprintf(entry, length + 1, "PATH=%s\\%s;%s", home, kArchDir, old);
-  if (!entry || !fitsAnEnvironmentValue(entry + 5)) {
+  if (!entry || !fits_environment_value(entry + 5)) {
     std::free(entry);
     std::fputs("PATH too long\n", stderr);
     return kPathTooLong;

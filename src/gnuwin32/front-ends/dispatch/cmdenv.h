@@ -14,8 +14,9 @@ void set_home_environment(const char *home);
 /// BINDIR, TMPDIR (kept when it names a directory, else TEMP, TMP or the user
 /// directory) and HOME (only when unset) for every command but BATCH. Returns
 /// 0, or kPathTooLong after "PATH too long\n" on standard error when the new
-/// PATH cannot be allocated or would be longer than the 32,766 characters of
-/// an environment value (nothing is set then). No user
+/// PATH cannot be allocated or would not fit an environment value (32,766
+/// characters, 65,534 UTF-8 bytes: fits_environment_value; nothing is set
+/// then). No user
 /// directory or out of memory: fatal error, exit status 2.
 int set_command_environment(const char *home);
 

@@ -92,6 +92,30 @@ TEST(CommandEnvironment, PathThatWouldNotFitIsRefused) {
   }
 }
 
+// The C runtime's narrow putenv hands a value to the system as a narrow
+// string of at most 65,534 bytes: a PATH of about 22,000 characters of CJK
+// folder names fits the system's 32,766 characters, but not that, and used to
+// reach children cut to a few characters (so that "make" was not found).
+TEST(CommandEnvironment, NonAsciiPathBeyondTheNarrowLimitIsRefused) {
+  CommandTree tree;
+  std::wstring folder = L"C:\\" + std::wstring(100, L'\u65e5');  // 102 characters, 303 bytes
+  for (int entries : {200, 220}) {
+    std::wstring path = tree.tools + L";" + tree.oldPath;
+    for (int i = 0; i < entries; i++)
+      path += L";" + folder;
+    remove_tree(tree.record);
+    RunResult r = tree.vek({"CMD", "make", "x"}, {{L"PATH", path}});
+    if (entries == 200) {  // about 20,600 characters in 60,800 bytes
+      EXPECT_EQ(r.status, 0u) << r.err;
+      EXPECT_TRUE(tree.only().env["PATH"] == tree.h + "\\bin/x64;" + narrow(path));
+    } else {  // about 22,650 characters in 66,900 bytes
+      EXPECT_EQ(r.status, 4u) << r.err;
+      EXPECT_EQ(r.err, "PATH too long\n");
+      EXPECT_TRUE(tree.records().empty());
+    }
+  }
+}
+
 TEST(CommandEnvironment, HomeWithABlankInShortAndNonAsciiInLongForm) {
   for (const char *name : {"Vek Home", "Vëk-Jürgen"}) {
     CommandTree tree(widen(name));

@@ -12,6 +12,7 @@
 #include "argv_rules.h"
 #include "command_test_tree.h"
 #include "hostile.h"
+#include "registry.h"
 #include "text.h"
 #include "trees.h"
 
@@ -35,14 +36,17 @@ bool underWine() {
   return wine;
 }
 
-/// Where Wine's cmd.exe, unlike Windows', changes a batch file's parameter
-/// (tests/NOTES.md): it reads the parameters that it puts into the batch
-/// file's line for %NAME% once more, and its %~1 drops every quote of the
-/// parameter rather than the outer pair. There such an argument cannot arrive
-/// unchanged whatever the line holds; the line itself is checked instead.
+/// Where Wine's cmd.exe, unlike Windows', reads the parameters that it puts
+/// into a batch file's line for %NAME% once more (tests/NOTES.md): such an
+/// argument is refused there.
+bool wineRefuses(const std::string &arg) {
+  return underWine() && arg.find('%') != std::string::npos;
+}
+
+/// Where Wine's %~1 drops every quote of the parameter rather than the outer
+/// pair: such an argument cannot arrive unchanged whatever the line holds.
 bool wineChanges(const std::string &arg, bool tildeForm) {
-  return underWine() &&
-         (arg.find('%') != std::string::npos || (tildeForm && arg.find('"') != std::string::npos));
+  return underWine() && tildeForm && arg.find('"') != std::string::npos;
 }
 
 /// A value of the interpreter's own registry key, set for the life of the
@@ -90,8 +94,14 @@ TEST(InterpreterRoute, HostileArgumentsReachABatchFileUnchanged) {
   for (const Batch &batch : {Batch{"tool", hostile.size(), false}, Batch{"each", 9, false},
                              Batch{"unquoted", 6, true}}) {
     Args exact, changedByWine;
-    for (const auto &arg : hostile)
+    for (const auto &arg : hostile) {
+      if (wineRefuses(arg)) {
+        RunResult refused = run(tree.program(L"Vek.exe"), withWord(batch.word, {arg}), options);
+        EXPECT_EQ(refused.status, 1u) << arg;
+        continue;
+      }
       (wineChanges(arg, batch.tildeForm) ? changedByWine : exact).push_back(arg);
+    }
     for (const Args *list : {&exact, &changedByWine}) {
       for (std::size_t first = 0; first < list->size(); first += batch.takes) {
         Args args(list->begin() + first,
@@ -115,18 +125,26 @@ TEST(InterpreterRoute, HostileArgumentsReachABatchFileUnchanged) {
 
 // The line that the interpreter is given holds each % so that it names no
 // variable, whatever the interpreter then makes of the batch file's line.
+// (Wine's interpreter expands a batch file's parameters once more: there the
+// argument is refused, and a built-in's line shows the writing.)
 TEST(InterpreterRoute, APercentNamesNoVariable) {
   CommandTree tree;
+  RunResult echo = tree.vek({"CMD", "echo", "%PATH%"}, {{L"VEK_FE_DRYRUN", L"1"}});
+  EXPECT_EQ(echo.status, 0u);
+  EXPECT_EQ(traced_lines(echo.err), Args{"\"echo \"%%cd:~,%PATH%%cd:~,%\"\""});
   RunResult dry = tree.vek({"CMD", "tool", "%PATH%"}, {{L"VEK_FE_DRYRUN", L"1"}});
+  RunResult ran = tree.vek({"CMD", "tool", "%PATH%"});
+  if (underWine()) {
+    EXPECT_EQ(dry.status, 1u);
+    EXPECT_EQ(ran.status, 1u);
+    EXPECT_TRUE(tree.records().empty());
+    return;
+  }
   EXPECT_EQ(dry.status, 0u);
   EXPECT_EQ(traced_lines(dry.err),
             Args{"\"\"" + narrow(tree.tools) + "\\tool.bat\" \"%%cd:~,%PATH%%cd:~,%\"\""});
-  remove_tree(tree.record);
-  RunResult ran = tree.vek({"CMD", "tool", "%PATH%"});
   EXPECT_EQ(ran.status, 0u) << ran.err;
-  if (!underWine()) {
-    EXPECT_EQ(tail(tree.only()), Args{"%PATH%"});
-  }
+  EXPECT_EQ(tail(tree.only()), Args{"%PATH%"});
 }
 
 // The file found is the file run, in a folder whose name holds a blank, a
@@ -202,7 +220,7 @@ TEST(InterpreterRoute, WhatCannotArriveIsRefused) {
   }
   // Each % takes eight characters in the interpreter's line, which is held to
   // the same bound as every other.
-  RunResult tooLong = tree.vek({"CMD", "tool", std::string(1300, '%')});
+  RunResult tooLong = tree.vek({"CMD", "echo", std::string(1300, '%')});
   EXPECT_EQ(tooLong.status, 27u);
   EXPECT_EQ(tooLong.err, "command line too long\n");
   EXPECT_TRUE(tree.records().empty());
@@ -270,6 +288,231 @@ TEST(InterpreterRoute, AWordInTheInterpretersSyntaxRunsAsWritten) {
   EXPECT_EQ(unknown.status, 9009u);
   EXPECT_NE(unknown.err.find("'nosuchprog' is neither a command"), std::string::npos)
       << unknown.err;
+}
+
+// The rest of a command word is the user's own command text: whatever the
+// first name turns out to be, it follows the file as the command table puts it
+// in the line ("show x" "y" gives show x "y", so the batch file gets x "y").
+TEST(InterpreterRoute, TheRestOfTheCommandWordReachesTheBatchFile) {
+  CommandTree tree;
+  std::string make = "@\"" + narrow(tree.tools) + "\\make.exe\" ";
+  write_file(tree.root + L"\\show.cmd", make + "%*\r\n");
+  copy_file(recorder_exe(), tree.root + L"\\showexe.exe");
+  RunOptions options = tree.options();
+  options.cwd = tree.root;
+  struct Case {
+    const char *word;
+    Args args;
+    Args expected;
+  };
+  const Case cases[] = {
+      {"show x", {"y"}, {"x", "y"}},
+      {"show x", {}, {"x"}},
+      {"show \"a b\" c", {"y z"}, {"a b", "c", "y z"}},
+      {"\"show\" x", {"y"}, {"x", "y"}},
+      {"showexe x", {"y"}, {"x", "y"}},  // started directly: the same
+  };
+  for (const Case &c : cases) {
+    remove_tree(tree.record);
+    Args all{c.word};
+    all.insert(all.end(), c.args.begin(), c.args.end());
+    RunResult r = run(tree.program(L"Vekcmd.exe"), all, options);
+    ASSERT_EQ(r.status, 0u) << c.word << ": " << r.err;
+    EXPECT_EQ(tail(tree.only()), c.expected) << c.word;
+  }
+  // A quote of the user's that opens and never closes would leave the
+  // arguments after it outside the interpreter's quotes: refused.
+  remove_tree(tree.record);
+  RunResult unpaired = run(tree.program(L"Vekcmd.exe"), {"show \"x", "y&echo INJECTED>p.txt&rem "},
+                           options);
+  EXPECT_EQ(unpaired.status, 1u);
+  EXPECT_NE(unpaired.err.find("the command text \"\"x\" holds an unpaired double quote"),
+            std::string::npos)
+      << unpaired.err;
+  EXPECT_TRUE(tree.records().empty());
+  EXPECT_FALSE(file_exists(tree.root + L"\\p.txt"));
+}
+
+// The same through a file association: the interpreter starts the script by
+// its type's open command, with the rest of the word after it.
+TEST(InterpreterRoute, TheRestOfTheCommandWordReachesAScriptByItsAssociation) {
+  CommandTree tree;
+  const std::wstring classes = L"Software\\Classes\\";
+  RegSetAside extension({HKEY_LOCAL_MACHINE}, classes + L".vekassoc");
+  RegSetAside type({HKEY_LOCAL_MACHINE}, classes + L"VekTest.assoc");
+  reg_set_string(HKEY_LOCAL_MACHINE, classes + L".vekassoc", L"", L"VekTest.assoc");
+  reg_set_string(HKEY_LOCAL_MACHINE, classes + L"VekTest.assoc\\shell\\open\\command", L"",
+                 L"\"" + tree.tools + L"\\make.exe\" \"%1\" %*");
+  write_file(tree.root + L"\\tool.vekassoc", "script\n");
+  RunOptions options = tree.options();
+  options.cwd = tree.root;
+  RunOptions dry = tree.options({{L"VEK_FE_DRYRUN", L"1"}});
+  dry.cwd = tree.root;
+  RunResult line = run(tree.program(L"Vek.exe"), {"CMD", "tool.vekassoc x", "y"}, dry);
+  EXPECT_EQ(traced_lines(line.err),
+            Args{"\"\"" + narrow(tree.root) + "\\tool.vekassoc\" x \"y\"\""});
+  if (underWine())
+    return;  // Wine's cmd.exe runs no file by its association (tests/NOTES.md)
+  RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "tool.vekassoc x", "y"}, options);
+  ASSERT_EQ(r.status, 0u) << r.err;
+  Args got = tail(tree.only());
+  ASSERT_FALSE(got.empty());
+  EXPECT_TRUE(got.front().ends_with("tool.vekassoc")) << got.front();
+  EXPECT_EQ(Args(got.begin() + 1, got.end()), (Args{"x", "y"}));
+}
+
+/// A tree whose tools folder is led by a folder of batch-file shims for sh,
+/// perl and texify, each handing its parameters to the make recorder.
+struct ShimTree {
+  explicit ShimTree(const std::wstring &name = L"Vek") : tree(name) {
+    shims = tree.root + L"\\shims";
+    std::string make = "@\"" + narrow(tree.tools) + "\\make.exe\" %*\r\n";
+    for (const wchar_t *tool : {L"sh", L"perl", L"texify"})
+      write_file(shims + L"\\" + tool + L".bat", make);
+  }
+  RunOptions options(const EnvChanges &changes = {}) const {
+    EnvChanges all{{L"PATH", shims + L";" + tree.tools + L";" + tree.oldPath}};
+    all.insert(all.end(), changes.begin(), changes.end());
+    RunOptions o = tree.options(all);
+    o.cwd = tree.root;
+    return o;
+  }
+  CommandTree tree;
+  std::wstring shims;
+};
+
+/// True when the record was written by the make recorder, which only the
+/// shims start (sh.exe and perl.exe are recorders of their own).
+bool throughShim(const Record &r) { return r.module.ends_with("\\make.exe"); }
+
+// When sh, perl or texify is a batch file, the command's own text reaches it
+// as data: the .sh or .pl word and the paths below the home, each escaped as
+// the argument that sh.exe would read from the line (nothing runs), and
+// counted when the interpreter's settings matter.
+TEST(InterpreterRoute, AShimGetsTheScriptWordAndTheHomeAsArguments) {
+  ShimTree shim;
+  RunResult word = run(shim.tree.program(L"Vek.exe"), {"CMD", "R&echo INJECTED>f&rem .sh", "x"},
+                       shim.options());
+  EXPECT_EQ(word.status, 0u) << word.err;
+  Record record = shim.tree.only();
+  EXPECT_TRUE(throughShim(record)) << record.module;
+  EXPECT_EQ(tail(record), (Args{"R&echo", "INJECTED>f&rem", ".sh", "x"}));
+  EXPECT_FALSE(file_exists(shim.tree.root + L"\\f"));
+
+  remove_tree(shim.tree.record);
+  RunResult perl = run(shim.tree.program(L"Vek.exe"), {"CMD", "a b.pl"}, shim.options());
+  EXPECT_EQ(perl.status, 0u) << perl.err;
+  record = shim.tree.only();
+  EXPECT_TRUE(throughShim(record)) << record.module;
+  EXPECT_EQ(tail(record), (Args{"a", "b.pl"}));
+
+  {
+    InterpreterSetting delayed(L"DelayedExpansion", 1);
+    remove_tree(shim.tree.record);
+    RunResult bang = run(shim.tree.program(L"Vek.exe"), {"CMD", "!PATH!.sh"}, shim.options());
+    EXPECT_EQ(bang.status, 1u);
+    EXPECT_NE(bang.err.find("the command's argument \"!PATH!.sh\" holds a !"), std::string::npos)
+        << bang.err;
+    EXPECT_TRUE(shim.tree.records().empty());
+  }
+}
+
+// A home whose name holds %OS%: on Windows it reaches the shim as its path;
+// under Wine, whose interpreter expands a batch file's parameters once more,
+// it is refused with the reason, nothing started. (texify is named with its
+// .exe, so no batch file stands in for it.)
+TEST(InterpreterRoute, AShimGetsAHomeHoldingAPercentUnexpanded) {
+  ShimTree shim(L"inst%OS%");
+  RunResult config = run(shim.tree.program(L"Vek.exe"), {"CMD", "config", "x"}, shim.options());
+  if (underWine()) {
+    EXPECT_EQ(config.status, 1u);
+    EXPECT_NE(config.err.find("the command's argument \"" + shim.tree.h +
+                              "/bin/config.sh\" holds a %, which Wine's command interpreter "
+                              "expands again inside a batch file's parameters, so it cannot be "
+                              "passed on unchanged"),
+              std::string::npos)
+        << config.err;
+    EXPECT_TRUE(shim.tree.records().empty());
+  } else {
+    EXPECT_EQ(config.status, 0u) << config.err;
+    Record record = shim.tree.only();
+    EXPECT_TRUE(throughShim(record)) << record.module;
+    EXPECT_EQ(tail(record), (Args{shim.tree.h + "/bin/config.sh", "x"}));
+  }
+}
+
+// Under Wine's interpreter a % in an argument for a batch file would be
+// expanded once more (and %1 crashes it): refused there, with the reason.
+// Windows' interpreter hands such an argument on unchanged.
+TEST(InterpreterRoute, WinesBatchParametersRefuseAPercent) {
+  CommandTree tree;
+  RunOptions options = tree.options();
+  options.cwd = tree.root;
+  RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "tool", "%PATH:~-1%&echo INJECTED>f&rem "},
+                    options);
+  EXPECT_FALSE(file_exists(tree.root + L"\\f"));
+  if (underWine()) {
+    EXPECT_EQ(r.status, 1u);
+    EXPECT_EQ(r.err, "unable to run \"" + narrow(tree.tools) +
+                         "\\tool.bat\": argument 1 (\"%PATH:~-1%&echo INJECTED>f&rem \") holds a "
+                         "%, which Wine's command interpreter expands again inside a batch file's "
+                         "parameters, so it cannot be passed on unchanged: nothing was started\n");
+    EXPECT_TRUE(tree.records().empty());
+  } else {
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(tail(tree.only()), Args{"%PATH:~-1%&echo INJECTED>f&rem "});
+  }
+  // A word in the interpreter's syntax may hand the argument to a batch file
+  // too; a built-in that runs nothing else is no batch file, and its % is
+  // written to name no variable.
+  for (const char *word : {"tool>out.txt", "call tool", "echo x&tool"}) {
+    RunResult w = run(tree.program(L"Vek.exe"), {"CMD", word, "%PATH:~-1%&echo INJECTED>f&rem "},
+                      options);
+    EXPECT_EQ(w.status, underWine() ? 1u : 0u) << word << ": " << w.err;
+  }
+  EXPECT_FALSE(file_exists(tree.root + L"\\f"));
+  RunResult echo = run(tree.program(L"Vek.exe"), {"CMD", "echo", "%OS%"}, options);
+  EXPECT_EQ(echo.status, 0u) << echo.err;
+  EXPECT_EQ(echo.out, "\"%OS%\"\n");
+}
+
+// The interpreter runs no line over 8,191 characters: such a line is refused
+// before anything starts, while a program started directly keeps 9,999.
+TEST(InterpreterRoute, ALineOverTheInterpretersLimitIsRefused) {
+  CommandTree tree;
+  // ""<tools>\tool.bat" "<arg>"": seven characters around the two texts.
+  const std::size_t around = narrow(tree.tools).size() + std::string("\\tool.bat").size() + 7;
+  for (std::size_t length : {8191u, 8192u}) {
+    remove_tree(tree.record);
+    std::string arg(length - around, 'a');
+    RunResult dry = tree.vek({"CMD", "tool", arg}, {{L"VEK_FE_DRYRUN", L"1"}});
+    RunResult r = tree.vek({"CMD", "tool", arg});
+    if (length == 8191) {
+      ASSERT_EQ(traced_lines(dry.err).size(), 1u) << dry.err;
+      EXPECT_EQ(traced_lines(dry.err)[0].size(), 8191u);
+      EXPECT_EQ(r.status, 0u) << r.err;
+      EXPECT_EQ(tail(tree.only()), Args{arg});
+    } else {
+      EXPECT_EQ(dry.status, 27u);
+      EXPECT_EQ(r.status, 27u);
+      EXPECT_EQ(r.err, "command line too long\n");
+      EXPECT_TRUE(tree.records().empty());
+    }
+  }
+  remove_tree(tree.record);
+  RunResult direct = tree.vek({"CMD", "make", std::string(9000, 'a')});
+  EXPECT_EQ(direct.status, 0u) << direct.err;
+  EXPECT_EQ(tail(tree.only()), Args{std::string(9000, 'a')});
+}
+
+// The interpreter cannot run a batch file by a \\?\ path: a PATH entry of
+// that form is handed to it without the prefix.
+TEST(InterpreterRoute, AVerbatimPathEntryRunsTheBatchFile) {
+  CommandTree tree;
+  RunResult r = tree.vek({"CMD", "tool", "a"},
+                         {{L"PATH", L"\\\\?\\" + tree.tools + L";" + tree.oldPath}});
+  EXPECT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(tail(tree.only()), Args{"a"});
 }
 
 }  // namespace

@@ -26,16 +26,19 @@ enum class LineBound {
   Unbounded,               ///< only memory limits it
 };
 
-// The two limits of the launchers' lines, each checked before the text it
+// The limits of the launchers' lines, each checked before the text it
 // bounds is appended (no buffer of these sizes exists).
 
 /// 9,900: the dispatcher's limit for a line up to each passed argument's end,
 /// and batch mode's for its extra options before each one is added.
 inline constexpr std::size_t kDispatcherArgumentLimit = 9900;
 /// 9,999: the limit of a whole line (the architecture dispatcher's, batch
-/// mode's, the dispatcher's line before its passed arguments, the line handed
-/// to the command interpreter) and of VEK_BATCH_OPTIONS with one added.
+/// mode's, the dispatcher's line before its passed arguments) and of
+/// VEK_BATCH_OPTIONS with one added.
 inline constexpr std::size_t kWholeLineLimit = 9999;
+/// 8,191: the longest line the command interpreter runs (cmd.exe's own limit),
+/// checked on the line handed to it; programs started directly keep 9,999.
+inline constexpr std::size_t kInterpreterLineLimit = 8191;
 
 struct Child {
   std::string program;  ///< full path (Installed) or the name to search for

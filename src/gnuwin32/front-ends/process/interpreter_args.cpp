@@ -1,5 +1,8 @@
 #include "interpreter_args.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace {
 
 /// The interpreter expands %NAME% in the line it is given, inside quotes too,
@@ -10,6 +13,10 @@ namespace {
 /// join a later % into a variable's name.
 constexpr std::string_view kLonePercent = "%%cd:~,%";
 
+constexpr std::string_view kUnpairedQuote =
+    "holds an unpaired double quote, which would leave the arguments after it outside the "
+    "command interpreter's quotes";
+
 /// Appends the outer quotes' closing quote and returns the finished line, or
 /// the refusal of the first argument that cannot be passed.
 InterpreterLine appendArguments(std::string line, std::string_view separator,
@@ -17,13 +24,31 @@ InterpreterLine appendArguments(std::string line, std::string_view separator,
                                 const InterpreterSettings &settings) {
   for (std::size_t i = 0; i < args.size(); i++) {
     if (std::string_view reason = interpreter_refusal(args[i], settings); !reason.empty())
-      return {{}, reason, i + 1};
+      return {{}, reason, i + 1, LinePart::PassedArg};
     line += separator;
     append_interpreter_arg(line, args[i]);
   }
   // The interpreter takes the first quote of the line and its last one away.
   line += '"';
   return {std::move(line), {}, 0};
+}
+
+/// Appends each of the command's own arguments after a blank; the refusal of
+/// the first that cannot be passed, or nullopt.
+std::optional<InterpreterLine> appendCommandArguments(std::string &line,
+                                                      const std::vector<std::string> &commandArgs,
+                                                      const InterpreterSettings &settings) {
+  for (std::size_t i = 0; i < commandArgs.size(); i++) {
+    if (std::string_view reason = interpreter_refusal(commandArgs[i], settings); !reason.empty())
+      return InterpreterLine{{}, reason, i + 1, LinePart::CommandArg};
+    line += ' ';
+    append_interpreter_arg(line, commandArgs[i]);
+  }
+  return std::nullopt;
+}
+
+bool hasUnpairedQuote(std::string_view text) {
+  return std::count(text.begin(), text.end(), '"') % 2 != 0;
 }
 
 }  // namespace
@@ -46,6 +71,9 @@ std::string_view interpreter_refusal(std::string_view text, const InterpreterSet
   // it depends on what the line runs, so no writing of it is sure to arrive.
   if (settings.delayedExpansion && text.find('!') != std::string_view::npos)
     return "holds a !, which the command interpreter expands while its delayed expansion is on";
+  if (settings.expandsParametersAgain && text.find('%') != std::string_view::npos)
+    return "holds a %, which Wine's command interpreter expands again inside a batch file's "
+           "parameters";
   return {};
 }
 
@@ -74,15 +102,25 @@ void append_interpreter_arg(std::string &line, std::string_view text) {
   line += '"';
 }
 
-InterpreterLine interpreter_line_for_file(std::string_view file, std::string_view fixed,
+InterpreterLine interpreter_line_for_file(std::string_view file, std::string_view userText,
+                                          const std::vector<std::string> &commandArgs,
                                           std::string_view separator,
                                           const std::vector<std::string> &args,
                                           const InterpreterSettings &settings) {
-  if (std::string_view reason = interpreter_refusal(file, settings); !reason.empty())
+  // The file is the line's program, no parameter of the batch file.
+  InterpreterSettings forFile = settings;
+  forFile.expandsParametersAgain = false;
+  if (std::string_view reason = interpreter_refusal(file, forFile); !reason.empty())
     return {{}, reason, 0};
+  // The user's text goes as written; an unpaired quote in it would flip the
+  // interpreter's quote state, and what follows would no longer be quoted.
+  if (hasUnpairedQuote(userText) && !(commandArgs.empty() && args.empty()))
+    return {{}, kUnpairedQuote, 0, LinePart::UserText};
   std::string line = "\"";
   append_interpreter_arg(line, file);
-  line += fixed;
+  line += userText;
+  if (std::optional<InterpreterLine> refused = appendCommandArguments(line, commandArgs, settings))
+    return *refused;
   return appendArguments(std::move(line), separator, args, settings);
 }
 

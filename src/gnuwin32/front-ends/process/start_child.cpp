@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "argument_split.h"
+#include "ascii_case.h"
 #include "child_trace.h"
 #include "cmdline.h"
 #include "exit_status.h"
@@ -12,6 +14,7 @@
 #include "interpreter_rules.h"
 #include "interpreter_settings.h"
 #include "search_order.h"
+#include "system_function.h"
 #include "tool_provider.h"
 
 namespace {
@@ -86,13 +89,41 @@ struct Resolution {
   int refusalStatus = 0;        ///< for Route::Refused
 };
 
-/// The interpreter's settings, read only when some text of the line depends
-/// on them.
-InterpreterSettings settingsFor(const std::string &file, const std::vector<std::string> &args) {
+/// The texts of a line for the interpreter besides the file: what follows it,
+/// and the passed-on arguments.
+struct InterpreterTexts {
+  std::string userText;                  ///< the rest of the user's command word, as written
+  std::vector<std::string> commandArgs;  ///< the command's own arguments
+};
+
+/// True when this process runs under Wine, whose command interpreter expands a
+/// batch file's parameters once more (the system's ntdll says so). Asked on
+/// each call, only for a line that holds a %: ntdll is always loaded, and a
+/// function-local static here made GCC 12's link-time optimiser fail with an
+/// internal error.
+bool underWine() {
+  using WineVersionFn = const char *(CDECL *)();
+  return system_function<WineVersionFn>("ntdll.dll", "wine_get_version") != nullptr;
+}
+
+bool isBatchFile(const std::string &file) {
+  return ends_with_ignoring_case(file, ".bat") || ends_with_ignoring_case(file, ".cmd");
+}
+
+/// The interpreter's settings for a line that runs file with these texts:
+/// read from the registry only when some text of the line depends on them.
+InterpreterSettings settingsFor(const std::string &file, const InterpreterTexts &texts,
+                                const std::vector<std::string> &args) {
   bool needed = depends_on_interpreter_settings(file);
+  for (const auto &arg : texts.commandArgs)
+    needed = needed || depends_on_interpreter_settings(arg);
   for (const auto &arg : args)
     needed = needed || depends_on_interpreter_settings(arg);
-  return needed ? read_interpreter_settings() : InterpreterSettings{};
+  if (!needed)
+    return {};
+  InterpreterSettings settings = read_interpreter_settings();
+  settings.expandsParametersAgain = isBatchFile(file) && underWine();
+  return settings;
 }
 
 /// text for a one-line message: line breaks shown as \n and \r.
@@ -103,20 +134,43 @@ std::string visible(const std::string &text) {
   return shown;
 }
 
+std::string withoutLeadingBlanks(const std::string &text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+/// The name of the text that a refusal names, for its message.
+std::string refusedText(const InterpreterLine &built, const Resolution &r, const Child &child,
+                        const InterpreterTexts &texts) {
+  switch (built.part) {
+    case LinePart::File:
+      break;
+    case LinePart::UserText:
+      return "the command text \"" + visible(withoutLeadingBlanks(texts.userText)) + "\"";
+    case LinePart::CommandArg:
+      return "the command's argument \"" + visible(texts.commandArgs[built.refused - 1]) + "\"";
+    case LinePart::PassedArg:
+      return "argument " + std::to_string(built.refused) + " (\"" +
+             visible(child.args[built.refused - 1]) + "\")";
+  }
+  return "the file \"" + visible(r.program) + "\"";
+}
+
 /// Takes the interpreter's line, or turns the resolution into a refusal that
 /// names the text that cannot be passed on.
-void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Child &child) {
+void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Child &child,
+                         const InterpreterTexts &texts = {}) {
   if (!built.reason.empty()) {
-    std::string what = built.refused == 0 ? "the file \"" + visible(r.program) + "\""
-                                          : "argument " + std::to_string(built.refused) + " (\"" +
-                                                visible(child.args[built.refused - 1]) + "\")";
     r.route = Route::Refused;
-    r.refusal = "unable to run \"" + r.program + "\": " + what + " " + std::string(built.reason) +
+    r.refusal = "unable to run \"" + r.program + "\": " + refusedText(built, r, child, texts) +
+                " " + std::string(built.reason) +
                 ", so it cannot be passed on unchanged: nothing was started\n";
     r.refusalStatus = kArgumentRefused;
     return;
   }
-  if (built.line.size() > kWholeLineLimit) {
+  // The interpreter runs nothing of a longer line (Windows says "The command
+  // line is too long."), so it is refused here, before anything starts.
+  if (built.line.size() > kInterpreterLineLimit) {
     r.route = Route::Refused;
     r.refusal = "command line too long\n";
     r.refusalStatus = kLineTooLong;
@@ -126,24 +180,63 @@ void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Chil
   r.interpreterLine = built.line;
 }
 
+/// What follows the program's name in a command word ("show x" gives " x").
+std::string restOfWord(const std::string &word) {
+  ProgramWord first = program_word(word);
+  std::size_t length = first.name.size() + (first.quoted ? 2 : 0);
+  return length < word.size() ? word.substr(length) : std::string();
+}
+
+/// The interpreter cannot run a batch file by a path with the "\\?\" prefix:
+/// the same path without it.
+std::string withoutVerbatimPrefix(const std::string &path) {
+  if (path.starts_with("\\\\?\\UNC\\"))
+    return "\\\\" + path.substr(8);
+  if (path.starts_with("\\\\?\\"))
+    return path.substr(4);
+  return path;
+}
+
 /// The interpreter runs the file found instead of the name written, so that it
-/// does no search of its own; the passed-on arguments are escaped for it.
+/// does no search of its own. The rest of a command word is the user's own
+/// command text and follows the file as written; the command's own text (a
+/// script's name, paths below the home) is data for the file, escaped as the
+/// arguments that its program would read from the line; the passed-on
+/// arguments are escaped too.
 void runFileThroughInterpreter(Resolution &r, const Child &child) {
   r.found += ", run by the command interpreter";
+  r.program = withoutVerbatimPrefix(r.program);
+  InterpreterTexts texts;
+  if (child.search == ProgramSearch::CommandWord)
+    texts.userText = restOfWord(child.program);
+  else
+    texts.commandArgs = split_command_text(child.fixed);
   takeInterpreterLine(r,
-                      interpreter_line_for_file(r.program, child.fixed, child.separator, child.args,
-                                                settingsFor(r.program, child.args)),
-                      child);
+                      interpreter_line_for_file(r.program, texts.userText, texts.commandArgs,
+                                                child.separator, child.args,
+                                                settingsFor(r.program, texts, child.args)),
+                      child, texts);
 }
 
 /// The user's command word goes to the interpreter as written (running it is
-/// the job); only the passed-on arguments are escaped.
-void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found) {
+/// the job); only the passed-on arguments are escaped. Unless the word is a
+/// built-in that runs nothing else, it may hand them to a batch file, whose
+/// parameters Wine's interpreter expands once more.
+void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found,
+                               bool mayRunABatchFile = true) {
   r.found = found;
-  takeInterpreterLine(r,
-                      interpreter_line_for_word(child.program, child.separator, child.args,
-                                                settingsFor({}, child.args)),
-                      child);
+  InterpreterSettings settings = settingsFor({}, {}, child.args);
+  settings.expandsParametersAgain = mayRunABatchFile && underWine();
+  takeInterpreterLine(
+      r, interpreter_line_for_word(child.program, child.separator, child.args, settings), child);
+}
+
+/// Whether a word whose name is a built-in may still run another command: it
+/// holds an operator, or its built-in is one that runs commands.
+bool builtinMayRunAnother(const std::string &word, const std::string &name) {
+  return word.find_first_of("&|()<>^%") != std::string::npos ||
+         equals_ignoring_case(name, "call") || equals_ignoring_case(name, "start") ||
+         equals_ignoring_case(name, "for") || equals_ignoring_case(name, "if");
 }
 
 /// Whether word is one program name, quoted or without blanks.
@@ -165,7 +258,8 @@ Resolution resolve(const Child &child, const ChildLine &line) {
   r.program = name;
   bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
   if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
-    runWordThroughInterpreter(r, child, "a command built into the command interpreter");
+    runWordThroughInterpreter(r, child, "a command built into the command interpreter",
+                              builtinMayRunAnother(child.program, name));
     return r;
   }
   // A word in the interpreter's own syntax ("prog 2>err.txt", "(a & b)") is
