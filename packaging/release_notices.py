@@ -25,7 +25,9 @@ import time
 # linker loaded: (component, file name pattern). The first match wins.
 LIBRARY_COMPONENTS = [
     ("gcc-runtime", r"lib(stdc\+\+|supc\+\+|gcc|gcc_eh|ssp)\.a|crt(begin|end|fastmath)\.o"),
-    ("winpthreads", r"libwinpthread\.a"),
+    # GCC's posix-model driver and the clang toolchain link it as -lpthread:
+    # libpthread.a is Debian's copy of libwinpthread.a.
+    ("winpthreads", r"lib(win)?pthread\.a"),
     ("mingw-w64-runtime", r"lib[\w+-]+\.a|(dll)?crt2\.o|crt[\w]*\.o"),
 ]
 # The mingw-w64 runtime's number conversions carry a notice of their own.
