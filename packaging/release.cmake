@@ -308,9 +308,14 @@ run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_
 file(COPY_FILE "${SOURCE_DIR}/CHANGELOG.md" "${RELEASE_DIR}/CHANGELOG.md")
 file(COPY_FILE "${SOURCE_DIR}/LICENSE" "${RELEASE_DIR}/LICENSE")
 
+set(sbom "Vek-${VERSION}.spdx.json")
+set(published "${NAME}.zip" "${KIT_NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe"
+              "${SOURCE_NAME}.tar.gz" "${sbom}" CHANGELOG.md LICENSE)
+# The Windows Installer package of the same tree (msi.cmake adds it).
+include("${PACKAGING_DIR}/msi.cmake")
+
 # The bill of materials: every file of the ZIP's tree as it ships, what each
 # holds of other projects, and the archives.
-set(sbom "Vek-${VERSION}.spdx.json")
 set(tools "")
 foreach(tool IN LISTS TOOL_VERSIONS)
   list(APPEND tools --tool "${tool}")
@@ -320,10 +325,9 @@ run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --notices-dir "${PACKAGING
     --sbom "${RELEASE_DIR}/${sbom}" --name "Vek-${VERSION}" --version "${VERSION}"
     --epoch ${EPOCH} --supplier "${PUBLISHER}" --project-url "${PROJECT_URL}"
     --license "${LICENSE}" ${tools} --artefact "${RELEASE_DIR}/${NAME}.zip"
-    --artefact "${RELEASE_DIR}/${NAME}-setup.exe" --artefact "${RELEASE_DIR}/${KIT_NAME}.zip")
+    --artefact "${RELEASE_DIR}/${NAME}-setup.exe" --artefact "${RELEASE_DIR}/${NAME}.msi"
+    --artefact "${RELEASE_DIR}/${KIT_NAME}.zip")
 
-set(published "${NAME}.zip" "${KIT_NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe"
-              "${SOURCE_NAME}.tar.gz" "${sbom}" CHANGELOG.md LICENSE)
 if(mode STREQUAL "sign")
   # One folder: the tree's signatures, and the installer's and uninstaller's
   # beside them.
@@ -373,6 +377,6 @@ run("${PYTHON}" "${PACKAGING_DIR}/release_manifests.py" --sums "${RELEASE_DIR}/S
     --publisher "${PUBLISHER}" --project-url "${PROJECT_URL}" --download-url "${DOWNLOAD_URL}"
     --winget-id "${WINGET_ID}" --scoop-name "${SCOOP_NAME}" --description "${DESCRIPTION}"
     --license "${LICENSE}" --copyright "${COPYRIGHT}" --product "${PRODUCT}"
-    --changelog "${RELEASE_DIR}/CHANGELOG.md" ${manifest_options})
+    --changelog "${RELEASE_DIR}/CHANGELOG.md" ${manifest_options} ${msi_manifest_options})
 file(RENAME "${RELEASE_DIR}" "${final_release_dir}")
 message(STATUS "release in ${final_release_dir} (check with: sha256sum -c SHA256SUMS)")

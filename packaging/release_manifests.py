@@ -55,6 +55,16 @@ STANDIN_DESCRIPTION = ("NOT VEK'S ENGINE: a build with the stand-in engine, whic
 # Host names that are never a real download address (RFC 2606, RFC 6761).
 PLACEHOLDER_HOSTS = re.compile(r"(.*\.)?(example|invalid|test|localhost)|"
                                r"(.*\.)?example\.(com|net|org)")
+# msiexec's statuses that winget should tell apart (0 and 3010 are success).
+MSI_RETURN_CODES = [
+    (1602, "cancelledByUser"),
+    (1603, "contactSupport"),      # the installation failed and was rolled back
+    (1618, "installInProgress"),   # another installation is running
+    (1625, "blockedByPolicy"),
+    (1633, "systemNotSupported"),
+    (1638, "alreadyInstalled"),
+    (3010, "rebootRequiredToFinish"),
+]
 
 
 def read_sums(path):
@@ -166,6 +176,8 @@ def winget_manifests(args, installer_name, installer_sha256):
         "ManifestType": "installer",
         "ManifestVersion": MANIFEST_VERSION,
     })
+    if args.msi:
+        installer["Installers"].append(msi_installer(args))
     locale = dict(identity_fields)
     locale.update({
         "PackageLocale": LOCALE,
@@ -196,6 +208,33 @@ def winget_installer(args, scope, switch, installer_name, installer_sha256):
     if scope in ELEVATION:
         entry["ElevationRequirement"] = ELEVATION[scope]
     return entry
+
+
+def msi_installer(args):
+    """The Windows Installer package, for the machine: its fields replace the
+    NSIS installer's defaults above. Each version is a product of its own,
+    beside the others (UpgradeBehavior install); a newer build of the same
+    version replaces the older one by itself."""
+    return {
+        "Architecture": "x64",
+        "InstallerType": "wix",
+        "Scope": "machine",
+        # Windows Installer asks for the rights a machine's package needs.
+        "ElevationRequirement": "elevatesSelf",
+        "InstallerUrl": args.download_url + args.msi,
+        "InstallerSha256": args.msi_sha256.upper(),
+        "InstallerSwitches": {"Silent": "/qn /norestart", "SilentWithProgress": "/qb /norestart",
+                              "InstallLocation": 'INSTALLDIR="<INSTALLPATH>"',
+                              "Log": '/l*v "<LOGPATH>"'},
+        "ExpectedReturnCodes": [{"InstallerReturnCode": code, "ReturnResponse": response}
+                                for code, response in MSI_RETURN_CODES],
+        "UpgradeBehavior": "install",
+        "ProductCode": args.msi_product_code,
+        "AppsAndFeaturesEntries": [{"DisplayName": args.product, "Publisher": args.publisher,
+                                    "DisplayVersion": args.version,
+                                    "ProductCode": args.msi_product_code,
+                                    "UpgradeCode": args.msi_upgrade_code}],
+    }
 
 
 def scoop_manifest(args, zip_name, zip_sha256):
@@ -257,6 +296,9 @@ def main():
         parser.add_argument("--" + option, required=True)
     for flag in ("pre-release", "standin-engine", "publish"):
         parser.add_argument("--" + flag, action="store_true")
+    # The Windows Installer package, when the release has one.
+    for option in ("msi", "msi-product-code", "msi-upgrade-code"):
+        parser.add_argument("--" + option, default="")
     args = parser.parse_args()
     if not args.download_url.endswith("/"):
         args.download_url += "/"
@@ -267,6 +309,10 @@ def main():
     for name in (zip_name, installer_name, "CHANGELOG.md", "LICENSE"):
         if name not in sums:
             sys.exit(f"release_manifests: {name} is not in {args.sums}")
+    if args.msi:
+        if args.msi not in sums:
+            sys.exit(f"release_manifests: {args.msi} is not in {args.sums}")
+        args.msi_sha256 = sums[args.msi]
     for file_name, (manifest_type, document) in winget_manifests(
             args, installer_name, sums[installer_name]).items():
         write_yaml(os.path.join(args.out, "winget", file_name), manifest_type, document)

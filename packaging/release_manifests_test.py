@@ -73,31 +73,40 @@ WINGET_SWITCHES = {"type": "object", "additionalProperties": False, "properties"
                             "Log", "Upgrade", "Repair")} | {
     "Custom": {"type": "string", "minLength": 1, "maxLength": 2048}}}
 
+INSTALLER_TYPE = {"enum": ["msix", "msi", "appx", "exe", "zip", "inno", "nullsoft", "wix",
+                           "burn", "pwa", "portable"]}
+RETURN_CODES = {"type": "array", "maxItems": 128, "uniqueItems": True, "items":
+    winget_object(["InstallerReturnCode", "ReturnResponse"], {
+        "InstallerReturnCode": {"type": "integer", "not": {"const": 0},
+                                "minimum": -2147483648, "maximum": 4294967295},
+        "ReturnResponse": {"enum": RETURN_RESPONSES}})}
+GUID = {"type": "string", "pattern": "^{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}}$"}
+APPS_AND_FEATURES = {"type": "array", "minItems": 1, "maxItems": 128, "items":
+    winget_object(["DisplayName", "ProductCode"], {
+        "DisplayName": {"type": "string", "minLength": 1, "maxLength": 256},
+        "Publisher": {"type": "string", "minLength": 1, "maxLength": 256},
+        "DisplayVersion": {"type": "string", "minLength": 1, "maxLength": 128},
+        "ProductCode": {"type": "string", "minLength": 1, "maxLength": 255},
+        "UpgradeCode": GUID})}
+
 WINGET_INSTALLER_SCHEMA = winget_object(
     ["PackageIdentifier", "PackageVersion", "Installers", "ManifestType", "ManifestVersion"],
     {"PackageIdentifier": IDENTIFIER, "PackageVersion": VERSION,
-     "InstallerType": {"enum": ["msix", "msi", "appx", "exe", "zip", "inno", "nullsoft", "wix",
-                                "burn", "pwa", "portable"]},
+     "InstallerType": INSTALLER_TYPE,
      "InstallerSwitches": WINGET_SWITCHES,
-     "ExpectedReturnCodes": {"type": "array", "maxItems": 128, "uniqueItems": True, "items":
-         winget_object(["InstallerReturnCode", "ReturnResponse"], {
-             "InstallerReturnCode": {"type": "integer", "not": {"const": 0},
-                                     "minimum": -2147483648, "maximum": 4294967295},
-             "ReturnResponse": {"enum": RETURN_RESPONSES}})},
+     "ExpectedReturnCodes": RETURN_CODES,
      "MinimumOSVersion": {"type": "string", "pattern": r"^(0|[1-9][0-9]{0,4})(\.(0|[1-9][0-9]{0,4})){0,3}$"},
      "ReleaseDate": {"type": "string", "pattern": r"^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])$"},
-     "AppsAndFeaturesEntries": {"type": "array", "minItems": 1, "maxItems": 128, "items":
-         winget_object(["DisplayName", "ProductCode"], {
-             "DisplayName": {"type": "string", "minLength": 1, "maxLength": 256},
-             "Publisher": {"type": "string", "minLength": 1, "maxLength": 256},
-             "DisplayVersion": {"type": "string", "minLength": 1, "maxLength": 128},
-             "ProductCode": {"type": "string", "minLength": 1, "maxLength": 255}})},
+     "AppsAndFeaturesEntries": APPS_AND_FEATURES,
      "Installers": {"type": "array", "minItems": 1, "maxItems": 1024, "items":
          winget_object(["Architecture", "InstallerUrl", "InstallerSha256"], {
              "Architecture": {"enum": ["x86", "x64", "arm", "arm64", "neutral"]},
              "Scope": {"enum": ["user", "machine"]},
              "InstallerUrl": URL, "InstallerSha256": SHA256,
-             "InstallerSwitches": WINGET_SWITCHES,
+             "InstallerSwitches": WINGET_SWITCHES, "InstallerType": INSTALLER_TYPE,
+             "ExpectedReturnCodes": RETURN_CODES, "AppsAndFeaturesEntries": APPS_AND_FEATURES,
+             "ProductCode": {"type": "string", "minLength": 1, "maxLength": 255},
+             "UpgradeBehavior": {"enum": ["install", "uninstallPrevious", "deny"]},
              "ElevationRequirement": {"enum": ["elevationRequired", "elevationProhibited",
                                                "elevatesSelf"]}})},
      "ManifestType": {"const": "installer"}, "ManifestVersion": MANIFEST_VERSION})
@@ -164,6 +173,17 @@ def sha256(path):
         return hashlib.sha256(file.read()).hexdigest()
 
 
+def msi_property(msi, name):
+    """A property of the package's Property table, as msiinfo exports it."""
+    table = subprocess.run(["msiinfo", "export", os.path.join(RELEASE, msi), "Property"],
+                           check=True, capture_output=True, text=True).stdout
+    for line in table.splitlines()[3:]:
+        key, _, value = line.partition("\t")
+        if key == name:
+            return value
+    raise AssertionError(f"no {name} in {msi}'s Property table")
+
+
 def load_yaml(path):
     """The document, after checking that it uses plain YAML alone: no anchors,
     aliases or tags, one document."""
@@ -208,7 +228,8 @@ class Release(unittest.TestCase):
             names.append(match.group(2))
         kit = NAME.replace("-standin-engine", "") + "-front-ends"
         version = NAME.split("-")[1]
-        for name in (f"{NAME}.zip", f"{NAME}-debug.zip", f"{NAME}-setup.exe", f"{kit}.zip",
+        for name in (f"{NAME}.zip", f"{NAME}-debug.zip", f"{NAME}-setup.exe", f"{NAME}.msi",
+                     f"{kit}.zip",
                      f"Vek-{version}-src.tar.gz", f"Vek-{version}.spdx.json", "CHANGELOG.md",
                      "LICENSE"):
             self.assertIn(name, names)
@@ -368,6 +389,8 @@ class Winget(unittest.TestCase):
         setup = f"{NAME}-setup.exe"
         scopes = {}
         for entry in installer["Installers"]:
+            if entry.get("InstallerType", "nullsoft") != "nullsoft":
+                continue
             self.assertEqual(entry["Architecture"], "x64")
             self.assertEqual(entry["InstallerUrl"], DOWNLOAD_URL + setup)
             self.assertEqual(entry["InstallerSha256"].lower(), sha256(setup))
@@ -378,8 +401,36 @@ class Winget(unittest.TestCase):
         with open(NSI, encoding="utf-8") as file:
             self.assertRegex(file.read(), r"(?m)^RequestExecutionLevel highest$")
         elevation = {entry["Scope"]: entry.get("ElevationRequirement")
-                     for entry in installer["Installers"]}
+                     for entry in installer["Installers"]
+                     if entry.get("InstallerType", "nullsoft") == "nullsoft"}
         self.assertEqual(elevation, {"machine": "elevatesSelf", "user": None})
+
+    def test_windows_installer_package(self):
+        installer = self.manifest(".installer", WINGET_INSTALLER_SCHEMA)
+        (entry,) = [e for e in installer["Installers"] if e.get("InstallerType") == "wix"]
+        msi = f"{NAME}.msi"
+        self.assertEqual(entry["Architecture"], "x64")
+        self.assertEqual(entry["Scope"], "machine")
+        # Windows Installer asks for the rights a machine's package needs.
+        self.assertEqual(entry["ElevationRequirement"], "elevatesSelf")
+        self.assertEqual(entry["InstallerUrl"], DOWNLOAD_URL + msi)
+        self.assertEqual(entry["InstallerSha256"].lower(), sha256(msi))
+        # Its own switches and statuses, not the NSIS installer's defaults.
+        self.assertEqual(entry["InstallerSwitches"]["Silent"], "/qn /norestart")
+        self.assertEqual(entry["InstallerSwitches"]["InstallLocation"],
+                         'INSTALLDIR="<INSTALLPATH>"')
+        codes = {c["InstallerReturnCode"]: c["ReturnResponse"]
+                 for c in entry["ExpectedReturnCodes"]}
+        self.assertEqual(codes[1618], "installInProgress")
+        self.assertEqual(codes[1602], "cancelledByUser")
+        self.assertFalse(set(codes) & nsi_statuses())
+        # Versions side by side: winget installs a new one beside the others.
+        self.assertEqual(entry["UpgradeBehavior"], "install")
+        (apps,) = entry["AppsAndFeaturesEntries"]
+        self.assertEqual(apps["ProductCode"], entry["ProductCode"])
+        self.assertEqual(apps["DisplayName"], nsi_defines()["PRODUCT"])
+        self.assertEqual(apps["ProductCode"], msi_property(msi, "ProductCode"))
+        self.assertEqual(apps["UpgradeCode"], msi_property(msi, "UpgradeCode"))
 
     def test_installer_statuses_are_the_scripts(self):
         installer = self.manifest(".installer", WINGET_INSTALLER_SCHEMA)

@@ -25,8 +25,8 @@ import time
 # linker loaded: (component, file name pattern). The first match wins.
 LIBRARY_COMPONENTS = [
     ("gcc-runtime", r"lib(stdc\+\+|supc\+\+|gcc|gcc_eh|ssp)\.a|crt(begin|end|fastmath)\.o"),
-    # GCC's posix-model driver and the clang toolchain link it as -lpthread:
-    # libpthread.a is Debian's copy of libwinpthread.a.
+    # Debian's mingw-w64 links winpthreads as libpthread.a (its members are
+    # libwinpthread_la-*.o) as well as under its own name.
     ("winpthreads", r"lib(win)?pthread\.a"),
     ("mingw-w64-runtime", r"lib[\w+-]+\.a|(dll)?crt2\.o|crt[\w]*\.o"),
 ]

@@ -47,7 +47,7 @@ if(NOT first_files STREQUAL second_files)
   message(FATAL_ERROR "the releases hold other files:\n  ${first_files}\n  ${second_files}")
 endif()
 string(REGEX REPLACE "^(Vek-[^-]+)-.*$" "\\1" base "${NAME}")
-foreach(expected SHA256SUMS ${NAME}.zip ${NAME}-debug.zip ${NAME}-setup.exe
+foreach(expected SHA256SUMS ${NAME}.zip ${NAME}-debug.zip ${NAME}-setup.exe ${NAME}.msi
                  ${base}-win64-front-ends.zip ${base}-src.tar.gz ${base}.spdx.json CHANGELOG.md)
   if(NOT expected IN_LIST first_files)
     message(FATAL_ERROR "no ${expected} in the release: ${first_files}")
