@@ -24,3 +24,11 @@ std::map<std::wstring, unsigned long long> tree_files(const std::wstring &root);
 /// when it holds a blank), Vek.exe CMD and Vekcmd start an engine command, and
 /// Vekscript -e runs, through the dispatcher at the top of bin as well.
 void expect_runs_as_installed(const std::wstring &home);
+
+/// The text of a UTF-16 file with a byte-order mark (as the installer's log
+/// is written); empty when it cannot be read.
+std::wstring read_utf16_file(const std::wstring &path);
+
+/// Makes link a junction (a mount point) to the folder target; false when
+/// this Windows cannot.
+bool make_junction(const std::wstring &link, const std::wstring &target);

@@ -32,15 +32,19 @@ MINIMUM_OS_VERSION = "10.0.18362.0"
 # The installer's own statuses (packaging/Vek.nsi.in), as winget reads them.
 INSTALLER_RETURN_CODES = [
     (1, "cancelledByUser"),   # the user left the installer
-    (2, "invalidParameter"),  # /AllUsers and /CurrentUser together
-    (3, "contactSupport"),    # VekSetReg failed; what was installed is taken back
+    (2, "invalidParameter"),  # an unknown option, both scopes, or a log that cannot be written
+    (3, "contactSupport"),    # the record or the file list failed; all is as it was before
     (4, "packageInUse"),      # a program of the installation is running; nothing changed
     (5, "blockedByPolicy"),   # /AllUsers without administrator rights
     (6, "custom"),            # the folder holds the user's files where the installation's go
     (7, "alreadyInstalled"),  # this version is installed for the same users in another folder
-    (8, "invalidParameter"),  # /D= quoted, or the folder's name too long
+    (8, "invalidParameter"),  # /D= names no usable folder (quoted, relative, too long...)
     (9, "systemNotSupported"),  # Windows older than 10 version 1903
-    (10, "contactSupport"),   # PATH could not be changed; what was installed is taken back
+    (10, "contactSupport"),   # PATH could not be changed; all is as it was before
+    (11, "installInProgress"),  # another installer or uninstaller of Vek is running
+    (13, "contactSupport"),   # uninstaller: the list of installed files is unreadable
+    (14, "contactSupport"),   # uninstaller: installed files that could not be removed stay
+    (15, "contactSupport"),   # uninstaller: no list of installed files; no file was removed
 ]
 SCOPES = [("machine", "/AllUsers"), ("user", "/CurrentUser")]
 # What each scope asks of Windows: the installer asks for the highest rights the
@@ -163,7 +167,10 @@ def winget_manifests(args, installer_name, installer_sha256):
     installer.update({
         "InstallerType": "nullsoft",
         "InstallerSwitches": {"Silent": "/S", "SilentWithProgress": "/S",
-                              "InstallLocation": "/D=<INSTALLPATH>"},
+                              "InstallLocation": "/D=<INSTALLPATH>", "Log": "/LOG=<LOGPATH>"},
+        # Each version has a folder of its own: an upgrade replaces the one
+        # installed (README.md, "Upgrades").
+        "UpgradeBehavior": "uninstallPrevious",
         "ExpectedReturnCodes": [{"InstallerReturnCode": code, "ReturnResponse": response}
                                 for code, response in INSTALLER_RETURN_CODES],
         "MinimumOSVersion": MINIMUM_OS_VERSION,

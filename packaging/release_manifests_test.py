@@ -94,6 +94,7 @@ WINGET_INSTALLER_SCHEMA = winget_object(
     {"PackageIdentifier": IDENTIFIER, "PackageVersion": VERSION,
      "InstallerType": INSTALLER_TYPE,
      "InstallerSwitches": WINGET_SWITCHES,
+     "UpgradeBehavior": {"enum": ["install", "uninstallPrevious", "deny"]},
      "ExpectedReturnCodes": RETURN_CODES,
      "MinimumOSVersion": {"type": "string", "pattern": r"^(0|[1-9][0-9]{0,4})(\.(0|[1-9][0-9]{0,4})){0,3}$"},
      "ReleaseDate": {"type": "string", "pattern": r"^[0-9]{4}-(0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])$"},
@@ -385,6 +386,8 @@ class Winget(unittest.TestCase):
         self.assertEqual(installer["InstallerType"], "nullsoft")
         self.assertEqual(installer["InstallerSwitches"]["Silent"], "/S")
         self.assertEqual(installer["InstallerSwitches"]["InstallLocation"], "/D=<INSTALLPATH>")
+        self.assertEqual(installer["InstallerSwitches"]["Log"], "/LOG=<LOGPATH>")
+        self.assertEqual(installer["UpgradeBehavior"], "uninstallPrevious")
         self.assertEqual(installer["MinimumOSVersion"], "10.0.18362.0")
         setup = f"{NAME}-setup.exe"
         scopes = {}
