@@ -70,7 +70,7 @@ def sha1(path):
 
 def loaded_files(map_text):
     """(library or object file, archive member or None) of every input the
-    linker took code from, as the map lists them."""
+    linker took code from, as GNU ld's map lists them."""
     inputs = set()
     for line in map_text.splitlines():
         match = re.match(r"^(\S+\.a)\(([^)]+)\)$", line.strip())
@@ -82,22 +82,57 @@ def loaded_files(map_text):
     return inputs
 
 
+# A public symbol's line of a map in Microsoft's form, which lld writes for the
+# clang build (-map:): section:offset, name, address, [flags,] input.
+MSVC_MAP_SYMBOL = re.compile(r"^ [0-9a-f]{4}:[0-9a-f]{8} +\S+ +[0-9a-f]{16} +(?:[fi] +)*(\S+)$")
+
+
+def msvc_map_files(map_text):
+    """(library, archive member or None) of every input that lld's map in
+    Microsoft's form names a public symbol from: "libstdc++:eh_alloc.o" (the
+    library without its folder and ".a"), or an object file's name alone. The
+    toolchain's members and objects are NAME.o; the project's are NAME.obj, and
+    what the optimising link compiled is NAME.lto.obj."""
+    inputs = set()
+    for line in map_text.splitlines():
+        match = MSVC_MAP_SYMBOL.match(line)
+        if not match:
+            continue
+        library, colon, member = match.group(1).rpartition(":")
+        if colon:
+            inputs.add((library + ".a", member))
+        else:
+            inputs.add((member, None))
+    return inputs
+
+
+def component_of(name, member):
+    """The toolchain component of a library or object file's NAME (and
+    archive member), or None."""
+    for component, pattern in LIBRARY_COMPONENTS:
+        if re.fullmatch(pattern, name):
+            if component == "mingw-w64-runtime" and member and GDTOA_MEMBERS.fullmatch(member):
+                return {component, "mingw-w64-gdtoa"}
+            return {component}
+    return None
+
+
 def components_of(map_path, own_dirs):
     """The toolchain components whose code the map shows in the file. Inputs
     below own_dirs (the build's own objects and libraries) are the project's."""
     with open(map_path, encoding="utf-8", errors="replace") as file:
         text = file.read()
     found = set()
+    if "\n Preferred load address is " in text:
+        for name, member in msvc_map_files(text):
+            if not (member or name).endswith(".o"):
+                continue
+            found |= component_of(os.path.basename(name), member) or set()
+        return found
     for path, member in loaded_files(text):
         if any(path.startswith(own) for own in own_dirs) or not os.path.isabs(path):
             continue
-        name = os.path.basename(path)
-        for component, pattern in LIBRARY_COMPONENTS:
-            if re.fullmatch(pattern, name):
-                found.add(component)
-                if component == "mingw-w64-runtime" and member and GDTOA_MEMBERS.fullmatch(member):
-                    found.add("mingw-w64-gdtoa")
-                break
+        found |= component_of(os.path.basename(path), member) or set()
     return found
 
 

@@ -21,11 +21,17 @@ LINK_MAPS = os.environ.get("VEK_LINK_MAPS", "")
 INSTALLER_LINK_MAPS = os.environ.get("VEK_INSTALLER_LINK_MAPS", "")
 VERSION = NAME.split("-")[1] if NAME else ""
 
-# What a map shows of each component: a library it took members from.
+# What a map shows of each component: a library it took members from, as GNU
+# ld names it ("libstdc++.a(member)") and as lld's map in Microsoft's form
+# does, the clang build's ("libstdc++:member"). winpthreads is linked as
+# -lpthread (libpthread.a, Debian's copy of libwinpthread.a).
 COMPONENT_LIBRARIES = {
-    "winpthreads": ["libwinpthread.a(", "libpthread.a(libwinpthread_la-"],
-    "GCC runtime libraries": ["libstdc++.a(", "libgcc.a(", "libgcc_eh.a(", "libsupc++.a("],
-    "mingw-w64 runtime": ["libmingw32.a(", "libmingwex.a(", "libmsvcrt.a(", "libkernel32.a("],
+    name: [library + ".a(" for library in libraries] + [library + ":" for library in libraries]
+    for name, libraries in {
+        "winpthreads": ["libwinpthread", "libpthread"],
+        "GCC runtime libraries": ["libstdc++", "libgcc", "libgcc_eh", "libsupc++"],
+        "mingw-w64 runtime": ["libmingw32", "libmingwex", "libmsvcrt", "libkernel32"],
+    }.items()
 }
 NOTICE_TEXTS = {
     "winpthreads": "Permission is hereby granted, free of charge",

@@ -28,7 +28,9 @@ needed=(cmake:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64
         x86_64-w64-mingw32-gcc-posix:gcc-mingw-w64-x86-64-posix
         x86_64-w64-mingw32-objcopy:binutils-mingw-w64-x86-64
         x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 makensis:nsis python3:python3
-        wine:wine wineboot:wine wineserver:wine wixl:wixl msibuild:msitools faketime:faketime)
+        wine:wine wineboot:wine wineserver:wine wixl:wixl msibuild:msitools faketime:faketime
+        /usr/lib/llvm-14/bin/clang:clang-14 /usr/lib/llvm-14/bin/ld.lld:lld-14
+        /usr/lib/llvm-14/bin/llvm-ar:llvm-14)
 [ -z "${VEK_SIGN_CERT:-}${VEK_SIGNATURES:-}" ] ||
   needed+=(osslsigncode:osslsigncode openssl:openssl)
 [ -z "${VEK_SIGN_SUMS:-}" ] || needed+=(gpg:gnupg)
