@@ -20,6 +20,7 @@
 #include "package_testing.h"
 #include "process.h"
 #include "registry.h"
+#include "shell_testing.h"
 #include "text.h"
 #include "trees.h"
 #include "vekversion.h"
@@ -48,15 +49,6 @@ constexpr unsigned long kPathFailed = 10;
 constexpr unsigned long kBusy = 11;
 constexpr unsigned long kListUnreadable = 13;
 constexpr unsigned long kNoList = 15;
-
-std::wstring knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)))
-    result = path;
-  CoTaskMemFree(path);
-  return result;
-}
 
 /// The folder that the installer puts its default folder in: Wine knows no
 /// user programs folder, and the installer then takes the one Windows uses.
@@ -203,32 +195,6 @@ std::optional<DWORD> dwordValue(HKEY hive, const std::wstring &key, const std::w
   DWORD d = 0;
   std::memcpy(&d, v.data.data(), sizeof d);
   return d;
-}
-
-/// The program a shortcut starts and the folder it starts in; empty when it
-/// cannot be read. The program is read from the link's item list, whose names
-/// are UTF-16: Wine reads the link's other copy of the path in the reader's
-/// code page, which garbles non-ASCII names here.
-std::pair<std::wstring, std::wstring> shortcutTarget(const std::wstring &lnk) {
-  std::wstring target;
-  wchar_t workingDir[MAX_PATH] = L"";
-  IShellLinkW *link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void **>(&link))))
-    return {};
-  IPersistFile *file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-    PIDLIST_ABSOLUTE items = nullptr;
-    wchar_t path[MAX_PATH * 4] = L"";
-    if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ)) && SUCCEEDED(link->GetIDList(&items)) &&
-        SHGetPathFromIDListEx(items, path, MAX_PATH * 4, GPFIDL_DEFAULT))
-      target = path;
-    link->GetWorkingDirectory(workingDir, MAX_PATH);
-    CoTaskMemFree(items);
-    file->Release();
-  }
-  link->Release();
-  return {target, workingDir};
 }
 
 /// Makes a shortcut to target, as another installation's would be.

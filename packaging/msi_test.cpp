@@ -22,6 +22,7 @@
 #include "package_testing.h"
 #include "process.h"
 #include "registry.h"
+#include "shell_testing.h"
 #include "text.h"
 #include "trees.h"
 #include "vekversion.h"
@@ -43,15 +44,6 @@ constexpr unsigned long kInstallAlreadyRunning = 1618;
 
 bool underWine() {
   return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
-
-std::wstring knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)))
-    result = path;
-  CoTaskMemFree(path);
-  return result;
 }
 
 /// One package: its file and the codes make_msi.py wrote beside its work.
@@ -182,28 +174,6 @@ std::optional<std::wstring> stringValue(const std::wstring &key, const std::wstr
 /// Installer resolves the Start menu of a per-machine package to the user's.
 std::wstring menuFolder() {
   return knownFolder(underWine() ? FOLDERID_Programs : FOLDERID_CommonPrograms) + L"\\" + kProduct;
-}
-
-std::pair<std::wstring, std::wstring> shortcutTarget(const std::wstring &lnk) {
-  std::wstring target;
-  wchar_t workingDir[MAX_PATH] = L"";
-  IShellLinkW *link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void **>(&link))))
-    return {};
-  IPersistFile *file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-    PIDLIST_ABSOLUTE items = nullptr;
-    wchar_t path[MAX_PATH * 4] = L"";
-    if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ)) && SUCCEEDED(link->GetIDList(&items)) &&
-        SHGetPathFromIDListEx(items, path, MAX_PATH * 4, GPFIDL_DEFAULT))
-      target = path;
-    link->GetWorkingDirectory(workingDir, MAX_PATH);
-    CoTaskMemFree(items);
-    file->Release();
-  }
-  link->Release();
-  return {target, workingDir};
 }
 
 std::wstring unpackedZip() {
