@@ -66,7 +66,8 @@ macro(vek_project_flags)
     # dead-store elimination of read_environ) depending on where the split
     # falls, which any change to the process layer can move. The programs are
     # small, so one partition costs the link nothing measurable.
-    add_link_options($<$<BOOL:$<TARGET_PROPERTY:VEK_SHIPPED>>:-flto-partition=one>)
+    add_link_options(
+      $<$<AND:$<BOOL:$<TARGET_PROPERTY:VEK_SHIPPED>>,$<BOOL:$<TARGET_PROPERTY:INTERPROCEDURAL_OPTIMIZATION>>>:-flto-partition=one>)
   endif()
 
   # Static runtime: the programs must start on a bare Windows with no compiler

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # A packager's build: configure with VEK_BUILD_TESTS=OFF, build, install, and
-# find the same installation tree as the test build's, with no test program
-# built.
+# find the same installation tree as the test build's, byte for byte, with no
+# test program built.
 #   cmake -DSOURCE_DIR -DBUILD_DIR -DTOOLCHAIN -DEXPECTED_TREE -P build_without_tests.cmake
 include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
 
@@ -15,6 +15,19 @@ sorted_files("${BUILD_DIR}/install" installed)
 sorted_files("${EXPECTED_TREE}" expected)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed without tests:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+# The same bytes too: the programs the test suite runs are the ones a build
+# for shipping makes (the release preset is this configuration without tests).
+set(differing "")
+foreach(file IN LISTS installed)
+  file(SHA256 "${BUILD_DIR}/install/${file}" built)
+  file(SHA256 "${EXPECTED_TREE}/${file}" tested)
+  if(NOT built STREQUAL tested)
+    list(APPEND differing "${file}")
+  endif()
+endforeach()
+if(differing)
+  message(FATAL_ERROR "built without tests, other bytes than the tested tree's: ${differing}")
 endif()
 file(GLOB_RECURSE test_programs "${BUILD_DIR}/*_test.exe" "${BUILD_DIR}/*/recorder.exe")
 if(test_programs)

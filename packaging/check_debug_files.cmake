@@ -2,10 +2,15 @@ cmake_minimum_required(VERSION 3.25)
 # The debug ZIP against an installation tree: every program and library of
 # TREE names its debug file, the ZIP (unpacked into DEST) holds that file in the
 # same folder with the same CodeView record, and the file maps the program's
-# entry back to its source line.
+# entry back to its source line, named once as the source package names it
+# (Vek-4.6.0-src/src/..., never Vek-4.6.0-src/build/Vek-4.6.0-src/src/...).
 # Its symbols also show that no program carries the C++ demangler.
+# With PDB=ON (the clang build) every program's CodeView record also names a
+# PDB without a folder, the ZIP holds it beside the program's place, with the
+# record's id and age, and the PDB maps the entry to a line of a source of the
+# package as well (read with llvm-pdbutil, PDBUTIL).
 #   cmake -DTREE -DDEBUG_ZIP -DDEST -DOBJCOPY -DOBJDUMP -DNM -DADDR2LINE
-#         -P check_debug_files.cmake
+#         [-DPDB=ON -DPDBUTIL] -P check_debug_files.cmake
 file(REMOVE_RECURSE "${DEST}")
 file(MAKE_DIRECTORY "${DEST}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${DEBUG_ZIP}" WORKING_DIRECTORY "${DEST}"
@@ -18,6 +23,97 @@ list(LENGTH top folders)
 if(NOT folders EQUAL 1)
   message(FATAL_ERROR "the debug ZIP should hold one folder: ${top}")
 endif()
+
+# Where the debug information puts a source of the package, read once.
+set(source_line "^(\\./)?Vek-[0-9.]+-src/[^ ]*\\.cpp:[0-9]+")
+set(doubled "-src/.*Vek-[0-9.]+-src/")
+
+# PDB: the CodeView record of the program (its objdump -p as HEADERS) names
+# the PDB of the file it was built as (BUILT_NAME: bin/Vekscript.exe is a copy
+# of bin/Vek.exe) without a folder, which lies in PDB_DIR with the record's id and age,
+# and its entry (main, wmain, WinMain) maps to a line of a package source.
+# Sets ENTRY_ADDRESS to the entry's address in the program (0x...), for the
+# DWARF side's check, when the PDB gives it.
+function(check_pdb file built_name headers pdb_dir failures_var)
+  set(failures "${${failures_var}}")
+  set(ENTRY_ADDRESS "" PARENT_SCOPE)
+  if(NOT headers MATCHES "format RSDS signature ([0-9a-f]+) age ([0-9]+) pdb ([^)\n]*)[)]")
+    string(APPEND failures "${file}: its CodeView record names no PDB\n")
+    set(${failures_var} "${failures}" PARENT_SCOPE)
+    return()
+  endif()
+  set(id "${CMAKE_MATCH_1}")
+  set(age "${CMAKE_MATCH_2}")
+  set(name "${CMAKE_MATCH_3}")
+  set(program_name "${built_name}")
+  if(NOT name STREQUAL "${program_name}.pdb")
+    # A folder in the record would be the builder's (and differ between builds).
+    string(APPEND failures "${file}: its CodeView record names '${name}', not ${program_name}.pdb\n")
+  endif()
+  set(pdb "${pdb_dir}/${program_name}.pdb")
+  if(NOT EXISTS "${pdb}")
+    string(APPEND failures "${file}: ${program_name}.pdb is not in the debug ZIP\n")
+    set(${failures_var} "${failures}" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(COMMAND "${PDBUTIL}" dump -summary -publics -symbols -l "${pdb}"
+                  OUTPUT_VARIABLE dump RESULT_VARIABLE rc ERROR_VARIABLE errors)
+  if(NOT rc EQUAL 0)
+    string(APPEND failures "${file}: llvm-pdbutil cannot read ${program_name}.pdb (${rc}): ${errors}\n")
+    set(${failures_var} "${failures}" PARENT_SCOPE)
+    return()
+  endif()
+  string(REGEX MATCH "GUID: {([0-9A-F-]+)}" guid "${dump}")
+  string(REPLACE "-" "" guid "${CMAKE_MATCH_1}")
+  string(TOLOWER "${guid}" guid)
+  string(REGEX MATCH "\n  Age: ([0-9]+)" pdb_age "${dump}")
+  if(NOT guid STREQUAL id OR NOT CMAKE_MATCH_1 STREQUAL age)
+    string(APPEND failures "${file}: CodeView ${id} age ${age}, its PDB's ${guid} age ${CMAKE_MATCH_1}\n")
+  endif()
+  if(dump MATCHES "S_PUB32 [^\n]*`__cxa_demangle`")
+    string(APPEND failures "${file}: carries the C++ demangler\n")
+  endif()
+  # The entry's address in the PDB, and the source line its lines give it.
+  if(dump MATCHES "S_GPROC32 [^\n]*`(w?main|w?WinMain)`\n[^\n]*addr = ([0-9]+):([0-9]+),")
+    set(entry "${CMAKE_MATCH_1}")
+    set(section "${CMAKE_MATCH_2}")
+    math(EXPR offset "${CMAKE_MATCH_3}" OUTPUT_FORMAT HEXADECIMAL)
+    # The section's address in the program: objdump -h counts from 0.
+    execute_process(COMMAND "${OBJDUMP}" -h "${TREE}/${file}" OUTPUT_VARIABLE sections)
+    math(EXPR index "${section} - 1")
+    if(sections MATCHES "\n +${index} [^ ]+ +[0-9a-f]+ +([0-9a-f]+) ")
+      math(EXPR entry_address "0x${CMAKE_MATCH_1} + ${offset}" OUTPUT_FORMAT HEXADECIMAL)
+      set(ENTRY_ADDRESS "${entry_address}" PARENT_SCOPE)
+    endif()
+    string(SUBSTRING "${offset}" 2 -1 offset)
+    string(TOUPPER "${offset}" offset)
+    string(LENGTH "${offset}" length)
+    math(EXPR fill "8 - ${length}")
+    string(REPEAT "0" ${fill} zeros)
+    set(address "${zeros}${offset}")
+    # The lines: a source's name on a line of its own, then its blocks of
+    # "line address" pairs.
+    string(REPLACE ";" "," dump "${dump}")
+    string(REPLACE "\n" ";" dump_lines "${dump}")
+    set(source "")
+    set(where "")
+    foreach(line IN LISTS dump_lines)
+      if(line MATCHES "^([^ ][^ ]*) \\((MD5|no checksum)")
+        set(source "${CMAKE_MATCH_1}")
+      elseif(line MATCHES " ([0-9]+) ${address} ")
+        set(where "${source}:${CMAKE_MATCH_1}")
+        break()
+      endif()
+    endforeach()
+    string(REPLACE "\\" "/" where "${where}")
+    if(NOT where MATCHES "${source_line}" OR where MATCHES "${doubled}")
+      string(APPEND failures "${file}: in its PDB ${entry} maps to '${where}', not to a source line of the package\n")
+    endif()
+  elseif(file MATCHES "\\.exe$")
+    string(APPEND failures "${file}: its PDB has no entry function\n")
+  endif()
+  set(${failures_var} "${failures}" PARENT_SCOPE)
+endfunction()
 
 set(failures "")
 file(GLOB_RECURSE files RELATIVE "${TREE}" "${TREE}/*.exe" "${TREE}/*.dll")
@@ -51,23 +147,38 @@ foreach(file IN LISTS files)
   elseif(NOT program_id STREQUAL debug_id)
     string(APPEND failures "${file}: CodeView ${program_id}, its debug file's '${debug_id}'\n")
   endif()
+  set(ENTRY_ADDRESS "")
+  if(PDB)
+    string(REGEX REPLACE "\\.debug$" "" built_name "${link}")
+    check_pdb("${file}" "${built_name}" "${program_headers}" "${top}/${dir}" failures)
+  endif()
   execute_process(COMMAND "${OBJDUMP}" -h "${debug}" OUTPUT_VARIABLE sections)
   if(NOT sections MATCHES "\\.debug_info" OR NOT sections MATCHES "\\.debug_line")
     string(APPEND failures "${file}: ${link} has no line tables\n")
     continue()
   endif()
-  execute_process(COMMAND "${NM}" "${debug}" OUTPUT_VARIABLE symbols)
+  execute_process(COMMAND "${NM}" "${debug}" OUTPUT_VARIABLE symbols ERROR_QUIET)
   # The runtime's verbose terminate handler would have pulled it in.
   if(symbols MATCHES "__cxa_demangle")
     string(APPEND failures "${file}: carries the C++ demangler\n")
   endif()
-  # A crash address is read by its source line: the entry function's is.
-  if(symbols MATCHES "([0-9a-f]+) T (main|WinMain)\n")
+  # A crash address is read by its source line: the entry function's is. (lld
+  # writes no symbol table into the debug file: the PDB gives the address.)
+  set(entry "")
+  if(symbols MATCHES "([0-9a-f]+) T (w?main|w?WinMain)\n")
     set(entry "${CMAKE_MATCH_2}")
-    execute_process(COMMAND "${ADDR2LINE}" -e "${debug}" "${CMAKE_MATCH_1}"
+    set(address "${CMAKE_MATCH_1}")
+  elseif(ENTRY_ADDRESS)
+    set(entry "the PDB's entry")
+    set(address "${ENTRY_ADDRESS}")
+  elseif(PDB AND file MATCHES "\\.exe$")
+    string(APPEND failures "${file}: no entry address for its debug file\n")
+  endif()
+  if(entry)
+    execute_process(COMMAND "${ADDR2LINE}" -e "${debug}" "${address}"
                     OUTPUT_VARIABLE where OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT where MATCHES "\\.cpp:[0-9]+")
-      string(APPEND failures "${file}: ${entry} maps to '${where}', not to a source line\n")
+    if(NOT where MATCHES "${source_line}" OR where MATCHES "${doubled}")
+      string(APPEND failures "${file}: ${entry} maps to '${where}', not to a source line of the package\n")
     endif()
   endif()
 endforeach()

@@ -28,7 +28,8 @@ foreach(file IN LISTS files)
     string(APPEND install "SetOutPath \"$INSTDIR\\${windows_dir}\"\n")
     set(current_dir "${dir}")
   endif()
-  string(APPEND install "File \"${STAGE}/${file}\"\n")
+  # Through the STAGE define, which names the short folder below.
+  string(APPEND install "File \"\${STAGE}/${file}\"\n")
   file(SHA256 "${STAGE}/${file}" sum)
   string(APPEND manifest "${sum}  ${windows_file}\n")
   string(LENGTH "${windows_file}" length)
@@ -52,8 +53,40 @@ if(EPOCH)
   endif()
 endif()
 
-set(defines "-DWORK=${WORK}" "-DOUTFILE=${OUTFILE}" "-DSTAGE=${STAGE}"
-            "-DSETUP_HELPER=${SETUP_HELPER}" "-DUNINSTALL_START=${UNINSTALL_START}")
+# Debian's makensis overruns a buffer (and aborts, "stack smashing") when the
+# paths it reads get to about 300 characters, as they do below a deep build
+# folder: it reads everything through a short folder of links instead (the
+# installer holds the files' names and bytes, never the folders they were
+# read from).
+execute_process(COMMAND mktemp -d /tmp/vek-nsis.XXXXXX OUTPUT_VARIABLE short
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "no short folder for makensis in /tmp: ${rc}")
+endif()
+function(short_link target name)
+  file(CREATE_LINK "${target}" "${short}/${name}" SYMBOLIC RESULT rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "linking ${short}/${name} to ${target} failed: ${rc}")
+  endif()
+endfunction()
+short_link("${STAGE}" s)
+short_link("${WORK}" w)
+short_link("${SETUP_HELPER}" VekSetupHelper.exe)
+short_link("${UNINSTALL_START}" Uninstall.exe)
+# The script names its icons by their paths in the sources.
+file(READ "${NSI}" script)
+string(REGEX MATCHALL "!define MUI_(UN)?ICON \"[^\"]+\"" icons "${script}")
+set(n 0)
+foreach(icon IN LISTS icons)
+  string(REGEX REPLACE "^!define MUI_(UN)?ICON \"(.*)\"$" "\\2" path "${icon}")
+  math(EXPR n "${n} + 1")
+  short_link("${path}" icon${n}.ico)
+  string(REPLACE "\"${path}\"" "\"${short}/icon${n}.ico\"" script "${script}")
+endforeach()
+file(WRITE "${short}/Vek.nsi" "${script}")
+
+set(defines "-DWORK=${short}/w" "-DOUTFILE=${OUTFILE}" "-DSTAGE=${short}/s"
+            "-DSETUP_HELPER=${short}/VekSetupHelper.exe" "-DUNINSTALL_START=${short}/Uninstall.exe")
 foreach(command SIGN_INSTALLER SIGN_UNINSTALLER)
   if(${command})
     list(APPEND defines "-D${command}=${${command}}")
@@ -63,7 +96,8 @@ endforeach()
 # whatever the builder's, so that non-ASCII folders work and the installer is
 # the same everywhere.
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8
-                        "${MAKENSIS}" -V2 -NOCD ${defines} "${NSI}" RESULT_VARIABLE rc)
+                        "${MAKENSIS}" -V2 -NOCD ${defines} "${short}/Vek.nsi" RESULT_VARIABLE rc)
+file(REMOVE_RECURSE "${short}")
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "makensis failed: ${rc}")
 endif()

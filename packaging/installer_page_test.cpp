@@ -24,8 +24,8 @@
 namespace {
 
 const std::wstring kVersion = widen(std::string(kVekMajor) + "." + kVekMinor);
-const std::wstring kTitle = L"Vek " + kVersion + L" Setup";
-const std::wstring kUninstallTitle = L"Vek " + kVersion + L" Uninstall";
+const std::wstring kTitle = product_name() + L" Setup";
+const std::wstring kUninstallTitle = product_name() + L" Uninstall";
 
 std::wstring knownFolder(REFKNOWNFOLDERID id) {
   PWSTR path = nullptr;
@@ -213,6 +213,21 @@ TEST_F(InstallerPages, InstallAndUninstallSayWhatTheyDid) {
   EXPECT_TRUE(file_exists(folder + L"\\Uninstall.exe")) << "its start is back in its place";
   EXPECT_TRUE(file_exists(folder + L"\\bin\\x64\\Vek.exe"));
 
+  // Its start ended (by Task Manager, a logoff) while the confirm page is
+  // open, then Cancel: the installation keeps its start all the same.
+  start(folder + L"\\Uninstall.exe");
+  confirm = waitForPage(L"&Uninstall", &window, kUninstallTitle);
+  close();
+  press(window, confirm, L"Cancel", IDCANCEL);
+  for (int i = 0; i < 200 && FindWindowW(nullptr, kUninstallTitle.c_str()); i++)
+    Sleep(50);
+  Sleep(500);  // until the uninstaller's process has ended
+  EXPECT_TRUE(file_exists(folder + L"\\Uninstall.exe")) << "its start is in its place";
+
+  // An installed file changed: the finish page lists it.
+  const std::wstring environFile = folder + L"\\etc\\Vekcmd_environ";
+  write_file(environFile, read_file(environFile) + "MY_SETTING=1\n");
+
   start(folder + L"\\Uninstall.exe");
   confirm = waitForPage(L"&Uninstall", &window, kUninstallTitle);
   ASSERT_EQ(confirm.buttons.count(L"&Uninstall"), 1u) << "titled without a trailing blank";
@@ -220,10 +235,13 @@ TEST_F(InstallerPages, InstallAndUninstallSayWhatTheyDid) {
   Page done = waitForPage(L"&Finish", &window, kUninstallTitle, L"uninstalled");
   EXPECT_NE(done.labels.find(L"the folder was kept"), std::wstring::npos) << narrow(done.labels);
   EXPECT_NE(done.labels.find(L"holds files of yours"), std::wstring::npos) << narrow(done.labels);
+  EXPECT_NE(done.labels.find(L"etc\\Vekcmd_environ"), std::wstring::npos)
+      << "the kept files on the finish page: " << narrow(done.labels);
   EXPECT_EQ(done.labels.find(L"successfully"), std::wstring::npos) << narrow(done.labels);
   press(window, done, L"&Finish", IDOK);
   EXPECT_EQ(status(), 0u);
   EXPECT_EQ(read_file(folder + L"\\my notes.txt"), "mine\n");
+  EXPECT_TRUE(file_exists(environFile));
   EXPECT_FALSE(file_exists(folder + L"\\bin"));
   remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\pages test");
 }

@@ -14,11 +14,13 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "package_testing.h"
 #include "process.h"
 #include "registry.h"
+#include "shell_testing.h"
 #include "text.h"
 #include "trees.h"
 #include "vekversion.h"
@@ -29,27 +31,24 @@ const std::wstring kVersion = widen(std::string(kVekMajor) + "." + kVekMinor);
 const std::wstring kLabel = kVersion + L" " + widen(kVekRegistryStage);
 const std::wstring kUninstallKey =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vek-" + kVersion;
-const std::wstring kProduct = L"Vek " + kVersion;
+const std::wstring kProduct = product_name();
 const std::wstring kRecordKey = L"Software\\Tarquel\\Vek64\\" + kLabel;
 const std::wstring kUserEnvironment = L"Environment";
 const std::wstring kMachineEnvironment =
     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
-// The installer's statuses, as README.md lists them.
+// The installer's and uninstaller's statuses, as README.md lists them.
+constexpr unsigned long kBadOption = 2;
+constexpr unsigned long kNotRecorded = 3;
 constexpr unsigned long kInUse = 4;
 constexpr unsigned long kUsersFiles = 6;
 constexpr unsigned long kOtherCopy = 7;
 constexpr unsigned long kBadFolder = 8;
 constexpr unsigned long kOldWindows = 9;
-
-std::wstring knownFolder(REFKNOWNFOLDERID id) {
-  PWSTR path = nullptr;
-  std::wstring result;
-  if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)))
-    result = path;
-  CoTaskMemFree(path);
-  return result;
-}
+constexpr unsigned long kPathFailed = 10;
+constexpr unsigned long kBusy = 11;
+constexpr unsigned long kListUnreadable = 13;
+constexpr unsigned long kNoList = 15;
 
 /// The folder that the installer puts its default folder in: Wine knows no
 /// user programs folder, and the installer then takes the one Windows uses.
@@ -198,32 +197,6 @@ std::optional<DWORD> dwordValue(HKEY hive, const std::wstring &key, const std::w
   return d;
 }
 
-/// The program a shortcut starts and the folder it starts in; empty when it
-/// cannot be read. The program is read from the link's item list, whose names
-/// are UTF-16: Wine reads the link's other copy of the path in the reader's
-/// code page, which garbles non-ASCII names here.
-std::pair<std::wstring, std::wstring> shortcutTarget(const std::wstring &lnk) {
-  std::wstring target;
-  wchar_t workingDir[MAX_PATH] = L"";
-  IShellLinkW *link = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                              reinterpret_cast<void **>(&link))))
-    return {};
-  IPersistFile *file = nullptr;
-  if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void **>(&file)))) {
-    PIDLIST_ABSOLUTE items = nullptr;
-    wchar_t path[MAX_PATH * 4] = L"";
-    if (SUCCEEDED(file->Load(lnk.c_str(), STGM_READ)) && SUCCEEDED(link->GetIDList(&items)) &&
-        SHGetPathFromIDListEx(items, path, MAX_PATH * 4, GPFIDL_DEFAULT))
-      target = path;
-    link->GetWorkingDirectory(workingDir, MAX_PATH);
-    CoTaskMemFree(items);
-    file->Release();
-  }
-  link->Release();
-  return {target, workingDir};
-}
-
 /// Makes a shortcut to target, as another installation's would be.
 void makeShortcut(const std::wstring &lnk, const std::wstring &target) {
   IShellLinkW *link = nullptr;
@@ -331,6 +304,61 @@ std::map<std::wstring, std::string> contents(const std::wstring &root) {
   return files;
 }
 
+/// Every value below key and its subkeys, by "subkey\\name", with its type.
+void flatten(const RegTree &tree, const std::wstring &below,
+             std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> &into) {
+  for (const auto &[name, value] : tree.values)
+    into[below + L"\\" + name] = {value.type, value.data};
+  for (const auto &[name, sub] : tree.subkeys)
+    flatten(sub, below + L"\\" + name, into);
+  if (tree.values.empty() && tree.subkeys.empty())
+    into[below + L"\\"] = {};  // an empty key is there too
+}
+
+/// What an installation consists of, in both scopes: its files, its
+/// shortcuts, its entry, its record, and PATH.
+struct Snapshot {
+  std::map<std::wstring, std::string> files;
+  std::map<std::wstring, std::string> menu;
+  std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> registry;
+  bool operator==(const Snapshot &) const = default;
+};
+
+Snapshot snapshot(const Scope &scope) {
+  Snapshot shot;
+  shot.files = contents(scope.dir());
+  shot.menu = contents(scope.menu());
+  for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    const std::wstring prefix = hive == HKEY_CURRENT_USER ? L"HKCU" : L"HKLM";
+    for (const std::wstring &key : {kUninstallKey, std::wstring(L"Software\\Tarquel")})
+      if (auto tree = reg_read_tree(hive, key))
+        flatten(*tree, prefix + L"\\" + key, shot.registry);
+  }
+  if (auto path = readPath(scope))
+    shot.registry[L"PATH"] = {path->type, std::vector<BYTE>(path->text.begin(), path->text.end())};
+  return shot;
+}
+
+/// Explains which parts of two snapshots differ.
+std::string differences(const Snapshot &before, const Snapshot &after) {
+  std::string text;
+  auto compare = [&](const auto &a, const auto &b, const char *what) {
+    for (const auto &[key, value] : a)
+      if (!b.count(key) || b.at(key) != value)
+        text += std::string(what) + " changed or gone: " + narrow(key) + "\n";
+    for (const auto &[key, value] : b)
+      if (!a.count(key))
+        text += std::string(what) + " added: " + narrow(key) + "\n";
+  };
+  compare(before.files, after.files, "file");
+  compare(before.menu, after.menu, "shortcut");
+  compare(before.registry, after.registry, "registry");
+  return text;
+}
+
+#define EXPECT_UNCHANGED(before, after) \
+  EXPECT_TRUE((before) == (after)) << differences((before), (after))
+
 /// The Windows version that Wine reports to the installer alone (the prefix's
 /// own is Windows 7); empty: the prefix's.
 void reportWindows(const std::wstring &version) {
@@ -354,12 +382,14 @@ TEST_F(Installer, InstallsRunsAndUninstallsInEachScope) {
   for (const Scope &scope : scopes()) {
     SCOPED_TRACE(scope.option);
     PathSetAside path(scope);
+    const bool hadPath = readPath(scope).has_value();
     RunResult r = install(scope);
     ASSERT_EQ(r.status, 0u) << r.err;
     expectInstalled(scope);
     expect_runs_as_installed(scope.dir());
     EXPECT_TRUE(pathHas(scope, scope.dir() + L"\\bin"));
-    EXPECT_EQ(dwordValue(scope.hive, kUninstallKey, L"VekAddedPath"), 1u);
+    EXPECT_EQ(dwordValue(scope.hive, kUninstallKey, L"VekAddedPath"), hadPath ? 1u : 2u)
+        << "2: it made the PATH value for its entry";
 
     const std::wstring mine = scope.dir() + L"\\my notes.txt";
     write_file(mine, "mine\n");
@@ -620,14 +650,19 @@ TEST_F(Installer, TheUsersFilesAreNeverOverwrittenNorRemoved) {
 
   ASSERT_EQ(install(scope).status, 0u);
   const std::wstring environFile = scope.dir() + L"\\etc\\Vekcmd_environ";
-  write_file(environFile, read_file(environFile) + "MY_SETTING=1\n");
+  const std::string shipped = read_file(environFile);
+  write_file(environFile, shipped + "MY_SETTING=1\n");
   const std::string edited = read_file(environFile);
-  EXPECT_EQ(install(scope).status, kUsersFiles) << "an edited file is the user's";
-  EXPECT_EQ(read_file(environFile), edited);
+  // A repair keeps the configuration the user edited, the new default beside it.
+  for (int i = 0; i < 2; i++) {
+    EXPECT_EQ(install(scope).status, 0u) << "repair " << i + 1;
+    EXPECT_EQ(read_file(environFile), edited);
+    EXPECT_EQ(read_file(environFile + L".new"), shipped);
+  }
   uninstall(scope);
   EXPECT_EQ(contents(scope.dir()),
             (std::map<std::wstring, std::string>{{L"etc\\Vekcmd_environ", edited}}))
-      << "the edited file stays, nothing else";
+      << "the edited file stays, nothing else (its .new was the installer's)";
   EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
   remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\users files");
 }
@@ -717,6 +752,416 @@ TEST_F(Installer, PathThatCannotBeEditedLeavesNothingInstalled) {
   EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
   EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
   EXPECT_FALSE(file_exists(scope.menu()));
+}
+
+// A repair (an installation into the folder of a working one) that fails
+// takes back only what it did: the earlier installation stays whole, files,
+// entry, record, PATH and shortcuts.
+TEST_F(Installer, FailedRepairLeavesTheEarlierInstallationAsItWas) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  ASSERT_EQ(install(scope).status, 0u);
+  const Snapshot before = snapshot(scope);
+  ASSERT_FALSE(before.files.empty());
+  const auto pathInstalled = readPath(scope);
+  {
+    SCOPED_TRACE("the list of installed files cannot be written: 3");
+    // A folder where the new list is written first.
+    const std::wstring blocker = scope.dir() + L"\\Uninstall.sha256.new";
+    ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));
+    EXPECT_EQ(install(scope).status, kNotRecorded);
+    RemoveDirectoryW(blocker.c_str());
+    EXPECT_UNCHANGED(before, snapshot(scope));
+  }
+  {
+    SCOPED_TRACE("PATH cannot be changed: 10");
+    const PathValue odd{REG_BINARY, L"C:\\not a string"};
+    writePath(scope, odd);
+    Snapshot binaryPath = snapshot(scope);
+    EXPECT_EQ(install(scope).status, kPathFailed);
+    EXPECT_UNCHANGED(binaryPath, snapshot(scope));
+  }
+  writePath(scope, *pathInstalled);
+  uninstall(scope);
+  expectRemoved(scope);
+  remove_tree(scope.dir());
+}
+
+/// Holds the mutex that installer and uninstaller take for their whole run.
+class RunMutex {
+ public:
+  RunMutex() : h_(CreateMutexW(nullptr, TRUE, L"Global\\Vek-setup")) {}
+  ~RunMutex() {
+    ReleaseMutex(h_);
+    CloseHandle(h_);
+  }
+  RunMutex(const RunMutex &) = delete;
+  RunMutex &operator=(const RunMutex &) = delete;
+  bool ok() const { return h_ && GetLastError() != ERROR_ALREADY_EXISTS; }
+
+ private:
+  HANDLE h_;
+};
+
+// One installer or uninstaller of Vek at a time: while another holds the
+// run's mutex each ends with 11 and changes nothing; started together, one
+// waits for nothing and the machine is left in one whole state.
+TEST_F(Installer, OneInstallerOrUninstallerAtATime) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  {
+    RunMutex held;
+    ASSERT_TRUE(held.ok());
+    const Snapshot nothing = snapshot(scope);
+    EXPECT_EQ(install(scope).status, kBusy);
+    EXPECT_UNCHANGED(nothing, snapshot(scope));
+  }
+  ASSERT_EQ(install(scope).status, 0u);
+  {
+    RunMutex held;
+    const Snapshot installed = snapshot(scope);
+    EXPECT_EQ(install(scope).status, kBusy);
+    EXPECT_EQ(uninstallStatus(scope), kBusy);
+    EXPECT_UNCHANGED(installed, snapshot(scope));
+  }
+  // A silent reinstall and a silent uninstall started together, at offsets.
+  for (int offset : {0, 150, 400, 900}) {
+    SCOPED_TRACE("offset " + std::to_string(offset) + " ms");
+    if (!file_exists(scope.dir() + L"\\Uninstall.exe")) {
+      ASSERT_EQ(install(scope).status, 0u);
+    }
+    unsigned long installed = 0, uninstalled = 0;
+    std::thread reinstall([&] { installed = install(scope).status; });
+    Sleep(offset);
+    uninstalled = uninstallStatus(scope);
+    reinstall.join();
+    EXPECT_TRUE(installed == 0 || installed == kBusy) << installed;
+    EXPECT_TRUE(uninstalled == 0 || uninstalled == kBusy) << uninstalled;
+    EXPECT_TRUE(installed == 0 || uninstalled == 0) << "one of them ran";
+    if (reg_key_exists(scope.hive, kUninstallKey)) {
+      expectInstalled(scope);
+      EXPECT_TRUE(pathHas(scope, scope.dir() + L"\\bin"));
+    } else {
+      expectRemoved(scope);
+    }
+  }
+  if (file_exists(scope.dir() + L"\\Uninstall.exe"))
+    uninstall(scope);
+  expectRemoved(scope);
+  remove_tree(scope.dir());
+}
+
+// The list of installed files is read as an editor may have left it (a
+// byte-order mark, CR LF); a list that cannot be read makes the uninstaller
+// refuse with 13 and change nothing; a read-only installed file goes.
+TEST_F(Installer, TheListOfInstalledFilesIsCheckedBeforeAnythingGoes) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  const std::wstring list = scope.dir() + L"\\Uninstall.sha256";
+  ASSERT_EQ(install(scope).status, 0u);
+  const std::string listed = read_file(list);
+  write_file(list, listed + "not a line of the list\n");
+  const Snapshot damaged = snapshot(scope);
+  EXPECT_EQ(uninstallStatus(scope), kListUnreadable);
+  EXPECT_UNCHANGED(damaged, snapshot(scope));
+  const std::wstring logFile = knownFolder(FOLDERID_LocalAppData) + L"\\uninstall " +
+                               widen("l\xc3\xb6g") + L".txt";
+  EXPECT_EQ(
+      run_line(quote_for_test(scope.dir() + L"\\Uninstall.exe") + L" /S /LOG=" + logFile).status,
+      kListUnreadable);
+  EXPECT_NE(narrow(read_utf16_file(logFile)).find("unreadable"), std::string::npos);
+  DeleteFileW(logFile.c_str());
+
+  std::string edited = "\xef\xbb\xbf";
+  for (char c : listed)
+    edited += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  write_file(list, edited);
+  const std::wstring readOnly = scope.dir() + L"\\etc\\Vekcmd_environ";
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  uninstall(scope);
+  expectRemoved(scope);
+  EXPECT_FALSE(file_exists(scope.dir())) << "the read-only file went too";
+}
+
+// Removal never passes through a junction: a junction inside the folder that
+// the list names leads outside the installation, and what is there stays.
+TEST_F(Installer, RemovalNeverPassesThroughAJunction) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  ASSERT_EQ(install(scope).status, 0u);
+  const std::wstring outside = knownFolder(FOLDERID_LocalAppData) + L"\\outside share";
+  remove_tree(outside);
+  copy_tree(scope.dir() + L"\\share", outside);
+  remove_tree(scope.dir() + L"\\share");
+  if (!make_junction(scope.dir() + L"\\share", outside)) {
+    copy_tree(outside, scope.dir() + L"\\share");
+    remove_tree(outside);
+    uninstall(scope);
+    GTEST_SKIP() << "this Windows makes no junctions";
+  }
+  const auto theirs = contents(outside);
+  ASSERT_FALSE(theirs.empty());
+  EXPECT_EQ(uninstallStatus(scope), 0u);
+  EXPECT_EQ(contents(outside), theirs) << "nothing behind the junction went";
+  RemoveDirectoryW((scope.dir() + L"\\share").c_str());
+  remove_tree(outside);
+  remove_tree(scope.dir());
+}
+
+// Every outcome has its status: a file named bin where the installation's
+// folder goes is the user's (6); an uninstall without the list of installed
+// files removes the records and no file (15); /LOG= writes what was done.
+TEST_F(Installer, EveryOutcomeHasItsStatusAndItsLog) {
+  Scope scope = inFolder(scopes()[1], knownFolder(FOLDERID_LocalAppData) + L"\\outcomes\\Vek");
+  PathSetAside aside(scope);
+  remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\outcomes");
+  write_file(scope.dir() + L"\\bin", "my own file named bin\n");
+  const Snapshot mine = snapshot(scope);
+  EXPECT_EQ(install(scope).status, kUsersFiles);
+  EXPECT_UNCHANGED(mine, snapshot(scope));
+  DeleteFileW((scope.dir() + L"\\bin").c_str());
+
+  const std::wstring logFile = knownFolder(FOLDERID_LocalAppData) + L"\\outcomes\\" +
+                               widen("setup l\xc3\xb6g") + L".txt";
+  RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser /LOG=" + logFile +
+                         L" /D=" + scope.dir());
+  ASSERT_EQ(r.status, 0u);
+  const std::string log = narrow(read_utf16_file(logFile));
+  EXPECT_NE(log.find("Installed"), std::string::npos) << log;
+  EXPECT_NE(log.find(narrow(scope.dir())), std::string::npos) << log;
+
+  // As an earlier build of the installer left it: no list of installed files.
+  ASSERT_TRUE(DeleteFileW((scope.dir() + L"\\Uninstall.sha256").c_str()));
+  const Snapshot earlier = snapshot(scope);
+  r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser /LOG=" + logFile + L" /D=" +
+               scope.dir());
+  EXPECT_EQ(r.status, kUsersFiles);
+  EXPECT_NE(narrow(read_utf16_file(logFile)).find("An earlier installation of " + narrow(kProduct)),
+            std::string::npos);
+  EXPECT_UNCHANGED(earlier, snapshot(scope));
+  DeleteFileW(logFile.c_str());
+  const auto files = contents(scope.dir());
+  EXPECT_EQ(uninstallStatus(scope), kNoList);
+  EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
+  EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
+  EXPECT_FALSE(file_exists(scope.menu()));
+  auto left = contents(scope.dir());
+  auto expected = files;
+  expected.erase(L"Uninstall.exe");
+  left.erase(L"Uninstall.exe");  // until Windows next starts, where it cannot move
+  EXPECT_EQ(left, expected) << "no file was removed";
+  remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\outcomes");
+}
+
+// The folder is named once, by its identity: /D= values that cannot be a
+// folder are refused with 8 (an option after /D= too), a misspelt option
+// with 2, and nothing is changed; a folder given through another spelling
+// is recorded in its full, long form, and uninstalls whole.
+TEST_F(Installer, TheFolderIsNamedOnceByItsIdentity) {
+  const std::wstring local = knownFolder(FOLDERID_LocalAppData);
+  const std::wstring root = local + L"\\named once";
+  remove_tree(root);
+  write_file(root + L"\\a file", "mine\n");
+  const Scope fallback = scopes()[1];
+  const struct {
+    const char *what;
+    std::wstring tail;
+    unsigned long status;
+  } refused[] = {
+      {"relative", L" /D=Vek", kBadFolder},
+      {"forward slashes", L" /D=" + root + L"/Vek", kBadFolder},
+      {"no such drive", L" /D=Q:\\Vek", kBadFolder},
+      {"an existing file", L" /D=" + root + L"\\a file", kBadFolder},
+      {"below an existing file", L" /D=" + root + L"\\a file\\Vek", kBadFolder},
+      {"a drive's root", L" /D=C:\\", kBadFolder},
+      {"an unreachable share", L" /D=\\\\no-such-host\\share\\Vek", kBadFolder},
+      {"an option after /D=", L" /D=" + root + L"\\Vek /AllUsers", kBadFolder},
+      {"/S after /D=", L" /D=" + root + L"\\Vek /S", kBadFolder},
+      {"a misspelt option", L" /NoPth /D=" + root + L"\\Vek", kBadOption},
+      {"an unknown option", L" /Quiet", kBadOption},
+  };
+  const Snapshot before = snapshot(fallback);
+  const auto rootBefore = contents(root);
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser" + c.tail);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_UNCHANGED(before, snapshot(fallback));
+    EXPECT_EQ(contents(root), rootBefore);
+    EXPECT_FALSE(file_exists(root + L"\\Vek"));
+    EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
+
+  // Other spellings of root\Vek: each installs there, recorded as root\Vek.
+  ASSERT_TRUE(CreateDirectoryW((root + L"\\a long folder name").c_str(), nullptr));
+  const std::wstring shortParent = short_path(root + L"\\a long folder name");
+  const Scope scope = inFolder(fallback, root + L"\\a long folder name\\Vek");
+  PathSetAside aside(scope);
+  for (const std::wstring &spelling : {
+           root + L"\\a long folder name\\..\\a long folder name\\Vek",
+           root + L"\\\\a long folder name\\Vek\\",
+           root + L"\\a long folder name\\Vek.",
+           L"\\\\?\\" + root + L"\\a long folder name\\Vek",
+           shortParent + L"\\Vek",
+       }) {
+    SCOPED_TRACE(narrow(spelling));
+    RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser /D=" + spelling);
+    ASSERT_EQ(r.status, 0u);
+    expectInstalled(scope);
+    EXPECT_TRUE(pathHas(scope, scope.dir() + L"\\bin"));
+    uninstall(scope);
+    expectRemoved(scope);
+    EXPECT_FALSE(file_exists(scope.dir()));
+  }
+
+  // One folder for both scopes: refused (7), nothing changed.
+  ASSERT_EQ(install(scope).status, 0u);
+  {
+    const Snapshot installed = snapshot(scope);
+    Scope allUsers = inFolder(scopes()[0], scope.dir());
+    PathSetAside machinePath(allUsers);
+    EXPECT_EQ(install(allUsers).status, kOtherCopy);
+    EXPECT_UNCHANGED(installed, snapshot(scope));
+    EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstallKey));
+  }
+  // Uninstalled through another drive letter for the same folder (Wine 8's
+  // DefineDosDevice reaches no other process: then through its own).
+  const std::wstring otherDrive = L"V:\\a long folder name\\Vek\\Uninstall.exe";
+  if (DefineDosDeviceW(0, L"V:", root.c_str()) && file_exists(otherDrive)) {
+    RunResult r = run_line(quote_for_test(otherDrive) + L" /S");
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.status, 0u);
+  } else {
+    uninstall(scope);
+  }
+  DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"V:", nullptr);
+  expectRemoved(scope);
+  EXPECT_FALSE(file_exists(shortcut(scope, L"")));
+  remove_tree(root);
+}
+
+// PATH comes back exactly as it was: its separators (trailing, doubled, alone)
+// and, when the installer made the value, no value at all; another spelling
+// of the folder is the folder; a reinstall without PATH takes the installer's
+// own entry away.
+TEST_F(Installer, PathComesBackExactlyAsItWas) {
+  Scope scope = scopes()[2];
+  PathSetAside aside(scope);
+  const std::wstring bin = scope.dir() + L"\\bin";
+  for (const std::wstring &text : {std::wstring(L"C:\\A;C:\\B;"), std::wstring(L"C:\\A;;C:\\B;;"),
+                                   std::wstring(L";"), std::wstring(L"")}) {
+    SCOPED_TRACE(narrow(text));
+    const PathValue before{REG_EXPAND_SZ, text};
+    writePath(scope, before);
+    ASSERT_EQ(install(scope).status, 0u);
+    EXPECT_TRUE(pathHas(scope, bin));
+    uninstall(scope);
+    EXPECT_EQ(readPath(scope), before);
+    remove_tree(scope.dir());
+  }
+  {
+    SCOPED_TRACE("no PATH value before");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(scope.hive, scope.environment->c_str(), 0, KEY_SET_VALUE, &key),
+              ERROR_SUCCESS);
+    RegDeleteValueW(key, L"Path");
+    RegCloseKey(key);
+    ASSERT_EQ(install(scope).status, 0u);
+    EXPECT_EQ(readPath(scope), (PathValue{REG_EXPAND_SZ, bin}));
+    uninstall(scope);
+    EXPECT_EQ(readPath(scope), std::nullopt) << "the value the installer made goes";
+    remove_tree(scope.dir());
+  }
+  {
+    SCOPED_TRACE("other spellings of the folder");
+    const std::wstring local = knownFolder(FOLDERID_LocalAppData);
+    ASSERT_EQ(scope.dir().rfind(local, 0), 0u);
+    std::wstring slashes = bin;
+    std::replace(slashes.begin(), slashes.end(), L'\\', L'/');
+    for (const std::wstring &spelling :
+         {L"%LOCALAPPDATA%" + bin.substr(local.size()), slashes, std::wstring()}) {
+      SCOPED_TRACE(narrow(spelling));
+      ASSERT_EQ(install(scope, L" /NoPath").status, 0u);  // the folder exists: its 8.3 form
+      const std::wstring written = spelling.empty() ? short_path(bin) : spelling;
+      const PathValue theirs{REG_EXPAND_SZ, L"C:\\A;" + written};
+      writePath(scope, theirs);
+      ASSERT_EQ(install(scope).status, 0u);
+      EXPECT_EQ(readPath(scope), theirs) << "not added a second time";
+      uninstall(scope);
+      EXPECT_EQ(readPath(scope), theirs) << "the user's own entry stays";
+      remove_tree(scope.dir());
+    }
+  }
+  {
+    SCOPED_TRACE("a reinstall without PATH");
+    const PathValue before{REG_EXPAND_SZ, L"C:\\A"};
+    writePath(scope, before);
+    ASSERT_EQ(install(scope).status, 0u);
+    EXPECT_TRUE(pathHas(scope, bin));
+    ASSERT_EQ(install(scope, L" /NoPath").status, 0u);
+    EXPECT_EQ(readPath(scope), before) << "its own entry taken away";
+    EXPECT_EQ(dwordValue(scope.hive, kUninstallKey, L"VekAddedPath"), 0u);
+    uninstall(scope);
+    EXPECT_EQ(readPath(scope), before);
+    remove_tree(scope.dir());
+  }
+}
+
+// Several versions side by side: the one just installed comes first among
+// Vek's entries on PATH (other programs' keep their place), and uninstalling
+// the older leaves the newer one's record current.
+TEST_F(Installer, TheVersionJustInstalledComesFirst) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  // Another version's installation: its tree, its PATH entry and its record.
+  const std::wstring other = knownFolder(FOLDERID_LocalAppData) + L"\\Other Vek\\Vek-4.7.0";
+  remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\Other Vek");
+  for (const wchar_t *program : {L"\\bin\\Vek.exe", L"\\bin\\x64\\Vek.exe"})
+    write_file(other + program, "another version\n");
+  const PathValue before{REG_EXPAND_SZ, L"C:\\A;" + other + L"\\bin;C:\\B"};
+  writePath(scope, before);
+  const std::wstring otherLabel = L"4.7.0 " + widen(kVekRegistryStage);
+  for (const wchar_t *product : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"}) {
+    const std::wstring key = product;
+    reg_set_string(scope.hive, key, L"InstallPath", other);
+    reg_set_string(scope.hive, key, L"Current Version", otherLabel);
+    reg_set_string(scope.hive, key + L"\\" + otherLabel, L"InstallPath", other);
+  }
+  auto records = reg_read_tree(scope.hive, L"Software\\Tarquel");
+  ASSERT_TRUE(records);
+
+  ASSERT_EQ(install(scope).status, 0u);
+  EXPECT_EQ(readPath(scope), (PathValue{REG_EXPAND_SZ, L"C:\\A;" + scope.dir() + L"\\bin;" + other +
+                                                           L"\\bin;C:\\B"}));
+  const auto kept = [&](const char *why) {
+    Snapshot left = snapshot(scope), expected = left;
+    expected.registry.clear();
+    flatten(*records, L"HKCU\\Software\\Tarquel", expected.registry);
+    for (auto it = left.registry.begin(); it != left.registry.end();)
+      it = it->first.find(L"\\" + kLabel) != std::wstring::npos ||
+                   !it->first.starts_with(L"HKCU\\Software\\Tarquel")
+               ? left.registry.erase(it)
+               : std::next(it);
+    EXPECT_UNCHANGED(expected, left) << why;
+  };
+  // The other version installed after this one: it is current.
+  for (const wchar_t *product : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"}) {
+    reg_set_string(scope.hive, product, L"InstallPath", other);
+    reg_set_string(scope.hive, product, L"Current Version", otherLabel);
+  }
+  ASSERT_EQ(uninstallStatus(scope), 0u);
+  EXPECT_EQ(readPath(scope), before);
+  kept("uninstalling this version keeps the newer one's current values");
+  remove_tree(scope.dir());
+
+  // This version installed last, then uninstalled: the other is current again.
+  ASSERT_EQ(install(scope).status, 0u);
+  uninstall(scope);
+  EXPECT_EQ(readPath(scope), before);
+  kept("the other version is current again");
+  reg_delete_tree(scope.hive, L"Software\\Tarquel");
+  remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\Other Vek");
+  remove_tree(scope.dir());
 }
 
 }  // namespace

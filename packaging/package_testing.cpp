@@ -2,21 +2,24 @@
 
 #include <windows.h>
 
+#include <winioctl.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "package_names.h"
 #include "process.h"
 #include "text.h"
 #include "trees.h"
-#include "vekversion.h"
 
 std::wstring release_dir() { return build_root() + L"\\release"; }
 
-std::wstring package_name() {
-  return widen(std::string("Vek-") + kVekMajor + "." + kVekMinor + "-win64");
-}
+std::wstring package_name() { return widen(kPackageName); }
+
+std::wstring product_name() { return widen(kProductName); }
 
 namespace {
 
@@ -72,4 +75,47 @@ void expect_runs_as_installed(const std::wstring &home) {
     EXPECT_EQ(r.status, 3u) << narrow(script) << r.err;
     EXPECT_EQ(r.out, "it runs\n") << narrow(script);
   }
+}
+
+std::wstring read_utf16_file(const std::wstring &path) {
+  const std::string bytes = read_file(path);
+  if (bytes.size() < 2 || bytes[0] != '\xff' || bytes[1] != '\xfe')
+    return L"";
+  std::wstring text((bytes.size() - 2) / 2, L'\0');
+  std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+  return text;
+}
+
+bool make_junction(const std::wstring &link, const std::wstring &target) {
+  if (!CreateDirectoryW(link.c_str(), nullptr))
+    return false;
+  HANDLE h = CreateFileW(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    RemoveDirectoryW(link.c_str());
+    return false;
+  }
+  // A mount point's reparse data: the NT path to the target, then a display
+  // name (empty here), each ending in a zero.
+  const std::wstring nt = L"\\??\\" + target;
+  const USHORT ntBytes = static_cast<USHORT>(nt.size() * sizeof(wchar_t));
+  std::vector<BYTE> data(8 + 8 + ntBytes + 2 * sizeof(wchar_t));
+  auto put16 = [&](std::size_t at, USHORT v) { std::memcpy(data.data() + at, &v, 2); };
+  const ULONG tag = IO_REPARSE_TAG_MOUNT_POINT;
+  std::memcpy(data.data(), &tag, 4);
+  put16(4, static_cast<USHORT>(data.size() - 8));
+  put16(8, 0);                           // substitute name offset
+  put16(10, ntBytes);                    // its length
+  put16(12, ntBytes + sizeof(wchar_t));  // print name offset
+  put16(14, 0);                          // its length
+  std::memcpy(data.data() + 16, nt.data(), ntBytes);
+  DWORD ignored = 0;
+  const bool made = DeviceIoControl(h, FSCTL_SET_REPARSE_POINT, data.data(),
+                                    static_cast<DWORD>(data.size()), nullptr, 0, &ignored,
+                                    nullptr) &&
+                    (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+  CloseHandle(h);
+  if (!made)
+    RemoveDirectoryW(link.c_str());
+  return made;
 }

@@ -8,8 +8,12 @@
 /// The release folder of the build, where the release target puts the ZIP
 /// and the installer.
 std::wstring release_dir();
-/// The packages' base name: Vek-<version>-win64.
+/// The packages' base name: Vek-<version>-win64, with -standin-engine when
+/// they hold the stand-in engine.
 std::wstring package_name();
+/// The product's name in the installer ("Vek <version>", with " (stand-in
+/// engine)").
+std::wstring product_name();
 
 /// Every file below root, by its path relative to root (backslashes), with
 /// its size.
@@ -20,3 +24,11 @@ std::map<std::wstring, unsigned long long> tree_files(const std::wstring &root);
 /// when it holds a blank), Vek.exe CMD and Vekcmd start an engine command, and
 /// Vekscript -e runs, through the dispatcher at the top of bin as well.
 void expect_runs_as_installed(const std::wstring &home);
+
+/// The text of a UTF-16 file with a byte-order mark (as the installer's log
+/// is written); empty when it cannot be read.
+std::wstring read_utf16_file(const std::wstring &path);
+
+/// Makes link a junction (a mount point) to the folder target; false when
+/// this Windows cannot.
+bool make_junction(const std::wstring &link, const std::wstring &target);

@@ -1,7 +1,12 @@
-# Makes the release folder: the ZIP, the debug ZIP, the installer, their
-# SHA-256 sums (SHA256SUMS) and the winget and Scoop manifests made from them.
-# The installer also packs its own programs (the setup helper and the start of
-# the uninstaller, packaging/helper), which the settings name.
+# Makes the release folder: the ZIP, the front-ends kit, the debug ZIP, the
+# installer, the source archive, the bill of materials, the release notes and
+# the licence, their SHA-256 sums (SHA256SUMS, signed with GnuPG when
+# VEK_SIGN_SUMS names a key) and the winget and Scoop manifests made from them.
+# The ZIP and the installer hold the engine of ENGINE_DIR (checked first), or
+# the stand-ins, which their names say. Their programs are started under Wine
+# (release_smoke.cmake) before anything is summed. The installer also packs
+# its own programs (the setup helper and the start of the uninstaller,
+# packaging/helper), which the settings name.
 #   cmake -DSETTINGS=build/packaging/release_settings.cmake [-DRELEASE_DIR=dir]
 #         [-DWORK_DIR=dir] -P release.cmake
 # (the release target runs it; SETTINGS is written by configure). The same
@@ -79,13 +84,13 @@ function(sign_command mode file signature result)
 endfunction()
 
 # Signs, or attaches the signatures to, every program and library below TREE;
-# their signatures are SIGNATURES/NAME/<path in the tree>.sig.
+# their signatures are SIGNATURES/<path in the tree>.sig.
 function(sign_tree mode tree signatures)
   file(GLOB_RECURSE files RELATIVE "${tree}" "${tree}/*.exe" "${tree}/*.dll")
   list(SORT files)
   foreach(file IN LISTS files)
     run("${CMAKE_COMMAND}" -DMODE=${mode} "-DFILE=${tree}/${file}"
-        "-DSIGNATURE=${signatures}/${NAME}/${file}.sig" "-DDESCRIPTION=${PRODUCT}"
+        "-DSIGNATURE=${signatures}/${file}.sig" "-DDESCRIPTION=${PRODUCT}"
         "-DURL=${PROJECT_URL}" -P "${PACKAGING_DIR}/sign_file.cmake")
   endforeach()
 endfunction()
@@ -103,7 +108,112 @@ function(zip base name out)
   run("${PYTHON}" "${PACKAGING_DIR}/release_zip.py" --epoch ${EPOCH} --out "${out}" "${base}" "${name}")
 endfunction()
 
+# The names that the front-end programs import from a library of the engine.
+function(imported_names library result)
+  set(names "")
+  file(GLOB programs "${BUILD_DIR}/src/gnuwin32/front-ends/*.exe" "${BUILD_DIR}/src/unix/*.exe")
+  foreach(program IN LISTS programs)
+    execute_process(COMMAND "${OBJDUMP}" -p "${program}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${OBJDUMP} -p ${program} failed: ${rc}")
+    endif()
+    # The import table lists each library's names below "DLL Name: LIBRARY".
+    string(REGEX MATCH "DLL Name: ${library}\n[^\n]*\n([^\n]+\n)+" block "${dump}")
+    string(REGEX MATCHALL "\n\t[0-9a-f]+[ \t]+[0-9]+[ \t]+[A-Za-z_][A-Za-z0-9_]*" lines "${block}")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE ".* ([A-Za-z_][A-Za-z0-9_]*)$" "\\1" name "${line}")
+      list(APPEND names ${name})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  set(${result} "${names}" PARENT_SCOPE)
+endfunction()
+
+# Puts the engine of ENGINE_DIR into TREE in place of the stand-ins, after
+# checking that it has the libraries the programs import, with every name
+# they import from them, and no file where the front-ends have one.
+function(take_engine tree)
+  foreach(file IN LISTS ENGINE_FILES)
+    if(NOT EXISTS "${ENGINE_DIR}/${file}")
+      message(FATAL_ERROR "VEK_ENGINE_DIR (${ENGINE_DIR}) holds no ${file}")
+    endif()
+    get_filename_component(library "${file}" NAME)
+    imported_names("${library}" wanted)
+    execute_process(COMMAND "${OBJDUMP}" -p "${ENGINE_DIR}/${file}" OUTPUT_VARIABLE dump
+                    RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0 OR NOT dump MATCHES "pei-x86-64")
+      message(FATAL_ERROR "${ENGINE_DIR}/${file} is not a 64-bit Windows library")
+    endif()
+    string(FIND "${dump}" "[Ordinal/Name Pointer] Table" exports_at)
+    string(SUBSTRING "${dump}" ${exports_at} -1 exports)
+    set(missing "")
+    foreach(name IN LISTS wanted)
+      if(NOT exports MATCHES "\\] ${name}\n")
+        list(APPEND missing ${name})
+      endif()
+    endforeach()
+    if(missing OR NOT wanted)
+      message(FATAL_ERROR "${ENGINE_DIR}/${file} lacks what the programs import: ${missing}")
+    endif()
+    file(REMOVE "${tree}/${file}")
+  endforeach()
+  file(GLOB_RECURSE engine_files RELATIVE "${ENGINE_DIR}" "${ENGINE_DIR}/*")
+  foreach(file IN LISTS engine_files)
+    if(EXISTS "${tree}/${file}")
+      message(FATAL_ERROR "VEK_ENGINE_DIR holds ${file}, which the front-ends install: "
+                          "the engine's files may not replace theirs")
+    endif()
+  endforeach()
+  file(COPY "${ENGINE_DIR}/" DESTINATION "${tree}")
+  # The guide without the stand-ins' warning.
+  file(COPY_FILE "${ENGINE_README}" "${tree}/README.txt")
+endfunction()
+
+# The front-ends kit: TREE without the engine's libraries and files (those of
+# ENGINE_DIR, or the stand-ins), its guide the kit's.
+function(make_kit tree kit)
+  file(COPY "${tree}/" DESTINATION "${kit}")
+  set(engine_files "${ENGINE_FILES}")
+  if(ENGINE_DIR)
+    file(GLOB_RECURSE engine_files RELATIVE "${ENGINE_DIR}" "${ENGINE_DIR}/*")
+  endif()
+  foreach(file IN LISTS engine_files)
+    file(REMOVE "${kit}/${file}")
+  endforeach()
+  file(COPY_FILE "${KIT_README}" "${kit}/README.txt")
+endfunction()
+
+# THIRD-PARTY-NOTICES of TREE into OUT, from the link maps; what each file
+# holds also into RECORD (for the bill of materials of the signed tree).
+function(notices tree out record)
+  run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --programs "${LINK_MAPS}"
+      --notices-dir "${PACKAGING_DIR}/notices" --tree "${tree}" --product "${PRODUCT}"
+      --out "${out}" --record "${record}" ${ARGN})
+endfunction()
+
+# The section of CHANGELOG.md for this version ("## VERSION ..."): a release
+# without its notes stops here.
+function(changelog_section result)
+  file(READ "${SOURCE_DIR}/CHANGELOG.md" changelog)
+  string(REGEX MATCH "\n## \\[?${VERSION}[] ][^\n]*\n" heading "\n${changelog}")
+  if(NOT heading)
+    message(FATAL_ERROR "CHANGELOG.md has no section \"## ${VERSION}\": "
+                        "write the release notes first")
+  endif()
+  set(${result} "${heading}" PARENT_SCOPE)
+endfunction()
+
 signing_mode(mode)
+if(NOT WINE OR NOT WINEBOOT OR NOT WINESERVER)
+  message(FATAL_ERROR "the release starts its programs under Wine before it sums them: "
+                      "wine not found (Debian: apt-get install wine wine64)")
+endif()
+# A ready Wine prefix may be given (-DSMOKE_PREFIX=dir); else one is made.
+set(smoke_prefix "")
+if(SMOKE_PREFIX)
+  set(smoke_prefix "-DPREFIX=${SMOKE_PREFIX}")
+endif()
+changelog_section(notes)
 # Made beside the release folder and put in its place when complete: a release
 # that fails leaves no folder of files that look like one.
 set(final_release_dir "${RELEASE_DIR}")
@@ -121,20 +231,52 @@ if(mode STREQUAL "attach")
   endif()
 endif()
 
-# The installation tree, signed when the release is, as the ZIP and the
-# installer hold it.
+# The installation tree as the ZIP and the installer hold it: with the engine
+# of ENGINE_DIR in place of the stand-ins when one is given.
 set(stage "${WORK_DIR}/tree")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${stage}/${NAME}")
-if(mode)
-  sign_tree(${mode} "${stage}/${NAME}" "${signatures}")
+if(ENGINE_DIR)
+  take_engine("${stage}/${NAME}")
 endif()
+# The front-ends kit: the same tree without the engine's files, with a guide
+# that says what it is.
+set(kit_stage "${WORK_DIR}/kit")
+make_kit("${stage}/${NAME}" "${kit_stage}/${KIT_NAME}")
+# What other projects' code each file holds, read from the link maps before a
+# signature changes the files' bytes: the notices of the tree (the ZIP's and
+# the installer's, with what the installer adds: its uninstaller, NSIS's
+# code), and of the kit (which has no installer).
+notices("${stage}/${NAME}" "${stage}/${NAME}/THIRD-PARTY-NOTICES" "${WORK_DIR}/tree.json"
+        --installer-programs "${INSTALLER_LINK_MAPS}")
+notices("${kit_stage}/${KIT_NAME}" "${kit_stage}/${KIT_NAME}/THIRD-PARTY-NOTICES"
+        "${WORK_DIR}/kit.json")
+if(mode)
+  sign_tree(${mode} "${stage}/${NAME}" "${signatures}/${NAME}")
+  sign_tree(${mode} "${kit_stage}/${KIT_NAME}" "${signatures}/${NAME}/front-ends-kit")
+endif()
+# The programs as they ship start, before anything is summed.
+run("${CMAKE_COMMAND}" "-DTREE=${stage}/${NAME}" "-DWINE=${WINE}" "-DWINEBOOT=${WINEBOOT}"
+    "-DWINESERVER=${WINESERVER}" "-DWORK=${WORK_DIR}/smoke" ${smoke_prefix}
+    -P "${PACKAGING_DIR}/release_smoke.cmake")
 date_tree("${stage}")
+date_tree("${kit_stage}")
 zip("${stage}" "${NAME}" "${RELEASE_DIR}/${NAME}.zip")
+zip("${kit_stage}" "${KIT_NAME}" "${RELEASE_DIR}/${KIT_NAME}.zip")
 
-# The debug files in the same folders, to unpack over the ZIP's tree.
+# The debug files in the same folders, to unpack over the ZIP's tree (not the
+# stand-ins' when the tree holds an engine).
 set(debug_stage "${WORK_DIR}/debug")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --component Debug --prefix "${debug_stage}/${NAME}")
+if(ENGINE_DIR)
+  foreach(file IN LISTS ENGINE_FILES)
+    file(REMOVE "${debug_stage}/${NAME}/${file}.debug")
+  endforeach()
+endif()
 zip("${debug_stage}" "${NAME}" "${RELEASE_DIR}/${NAME}-debug.zip")
+
+# The sources of this release, as git tracks them.
+run("${PYTHON}" "${PACKAGING_DIR}/release_source.py" --epoch ${EPOCH} --prefix "${SOURCE_NAME}"
+    --out "${RELEASE_DIR}/${SOURCE_NAME}.tar.gz" "${SOURCE_DIR}")
 
 # The installer installs the tree that the ZIP holds.
 set(installer "${RELEASE_DIR}/${NAME}-setup.exe")
@@ -145,7 +287,7 @@ file(MAKE_DIRECTORY "${installer_stage}/installer")
 file(COPY_FILE "${SETUP_HELPER}" "${installer_stage}/installer/VekSetupHelper.exe")
 file(COPY_FILE "${UNINSTALL_START}" "${installer_stage}/installer/Uninstall.exe")
 if(mode)
-  sign_tree(${mode} "${installer_stage}" "${signatures}")
+  sign_tree(${mode} "${installer_stage}" "${signatures}/${NAME}")
 endif()
 date_tree("${installer_stage}")
 set(installer_options "-DSETUP_HELPER=${installer_stage}/installer/VekSetupHelper.exe"
@@ -162,7 +304,30 @@ run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_
     "-DOUTFILE=${installer}" "-DMAKENSIS=${MAKENSIS}" "-DEPOCH=${EPOCH}" ${installer_options}
     -P "${INSTALLER_SCRIPT}")
 
-set(published "${NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe")
+# The release notes and the licence, which the manifests point to.
+file(COPY_FILE "${SOURCE_DIR}/CHANGELOG.md" "${RELEASE_DIR}/CHANGELOG.md")
+file(COPY_FILE "${SOURCE_DIR}/LICENSE" "${RELEASE_DIR}/LICENSE")
+
+set(sbom "Vek-${VERSION}.spdx.json")
+set(published "${NAME}.zip" "${KIT_NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe"
+              "${SOURCE_NAME}.tar.gz" "${sbom}" CHANGELOG.md LICENSE)
+# The Windows Installer package of the same tree (msi.cmake adds it).
+include("${PACKAGING_DIR}/msi.cmake")
+
+# The bill of materials: every file of the ZIP's tree as it ships, what each
+# holds of other projects, and the archives.
+set(tools "")
+foreach(tool IN LISTS TOOL_VERSIONS)
+  list(APPEND tools --tool "${tool}")
+endforeach()
+run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --notices-dir "${PACKAGING_DIR}/notices"
+    --tree "${stage}/${NAME}" --product "${PRODUCT}" --from-record "${WORK_DIR}/tree.json"
+    --sbom "${RELEASE_DIR}/${sbom}" --name "Vek-${VERSION}" --version "${VERSION}"
+    --epoch ${EPOCH} --supplier "${PUBLISHER}" --project-url "${PROJECT_URL}"
+    --license "${LICENSE}" ${tools} --artefact "${RELEASE_DIR}/${NAME}.zip"
+    --artefact "${RELEASE_DIR}/${NAME}-setup.exe" --artefact "${RELEASE_DIR}/${NAME}.msi"
+    --artefact "${RELEASE_DIR}/${KIT_NAME}.zip")
+
 if(mode STREQUAL "sign")
   # One folder: the tree's signatures, and the installer's and uninstaller's
   # beside them.
@@ -181,11 +346,37 @@ foreach(file IN LISTS published)
   message(STATUS "${size} bytes  ${file}")
 endforeach()
 file(WRITE "${RELEASE_DIR}/SHA256SUMS" "${sums}")
+# Signed with GnuPG when a key is given (VEK_SIGN_SUMS: its id or e-mail
+# address, in the caller's keyring): SHA256SUMS.asc, checked with
+#   gpg --verify SHA256SUMS.asc SHA256SUMS
+set(sums_key "$ENV{VEK_SIGN_SUMS}")
+if(NOT sums_key STREQUAL "")
+  find_program(GPG gpg)
+  if(NOT GPG)
+    message(FATAL_ERROR "VEK_SIGN_SUMS needs GnuPG: apt-get install gnupg")
+  endif()
+  execute_process(COMMAND "${GPG}" --batch --yes --local-user "${sums_key}" --armor
+                          --detach-sign --output "${RELEASE_DIR}/SHA256SUMS.asc"
+                          "${RELEASE_DIR}/SHA256SUMS"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "signing SHA256SUMS with the key ${sums_key} failed (${rc}):\n${out}")
+  endif()
+endif()
 
+set(manifest_options "")
+foreach(flag STANDIN_ENGINE PRE_RELEASE PUBLISH)
+  if(${flag})
+    string(TOLOWER "--${flag}" option)
+    string(REPLACE "_" "-" option "${option}")
+    list(APPEND manifest_options "${option}")
+  endif()
+endforeach()
 run("${PYTHON}" "${PACKAGING_DIR}/release_manifests.py" --sums "${RELEASE_DIR}/SHA256SUMS"
     --out "${RELEASE_DIR}" --name "${NAME}" --version "${VERSION}" --date "${VERSION_DATE}"
     --publisher "${PUBLISHER}" --project-url "${PROJECT_URL}" --download-url "${DOWNLOAD_URL}"
     --winget-id "${WINGET_ID}" --scoop-name "${SCOOP_NAME}" --description "${DESCRIPTION}"
-    --license "${LICENSE}")
+    --license "${LICENSE}" --copyright "${COPYRIGHT}" --product "${PRODUCT}"
+    --changelog "${RELEASE_DIR}/CHANGELOG.md" ${manifest_options} ${msi_manifest_options})
 file(RENAME "${RELEASE_DIR}" "${final_release_dir}")
 message(STATUS "release in ${final_release_dir} (check with: sha256sum -c SHA256SUMS)")

@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 #   folder or what the release printed;
 # - its published signatures, attached to an unsigned build of the same
 #   programs, give the same release byte for byte;
-# - the signed installer installs under Wine (in a prefix of its own), and the
+# - the signed installer and Windows Installer package install under Wine (in a prefix of its own), and the
 #   installed programs and Uninstall.exe verify.
 #   cmake -DSETTINGS=release_settings.cmake -DWORK=dir -DWINE_RUN=wine-run
 #         -DPREFIX=wineprefix-signing -DPREFIX_NAME=signing -P signed_release_test.cmake
@@ -121,7 +121,8 @@ set(keys "${WORK}/keys")
 
 release(signed "VEK_SIGN_CERT=${keys}/chain.pem" "VEK_SIGN_KEY=${keys}/signer.key")
 set(signed "${WORK}/signed")
-foreach(file "${NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe" "${NAME}-signatures.zip")
+foreach(file "${NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe" "${NAME}.msi"
+             "${NAME}-signatures.zip")
   if(NOT EXISTS "${signed}/${file}")
     message(FATAL_ERROR "no ${file} in the signed release")
   endif()
@@ -130,6 +131,9 @@ file(MAKE_DIRECTORY "${WORK}/unpacked")
 run("${CMAKE_COMMAND}" -E chdir "${WORK}/unpacked" "${CMAKE_COMMAND}" -E tar xf "${signed}/${NAME}.zip")
 expect_tree_verifies("${WORK}/unpacked/${NAME}")
 expect_verifies("${signed}/${NAME}-setup.exe")
+expect_verifies("${signed}/${NAME}.msi")
+# The package's custom action, as the package holds it.
+expect_verifies("${WORK}/signed-work/msi-programs/msi/VekMsiActions.dll")
 expect_no_key("${signed}" "${WORK}/signed-work" "${WORK}/signed.log")
 
 # A rebuilder's release: the published signatures on this build's own files.
@@ -152,3 +156,14 @@ if(NOT EXISTS "${installed}/Uninstall.exe" OR NOT EXISTS "${installed}/LICENSE")
 endif()
 expect_verifies("${installed}/Uninstall.exe")
 expect_tree_verifies("${installed}/bin")
+
+# The signed package installs through msiexec, and what it installs is signed.
+set(msi_installed "${PREFIX}/drive_c/VekSignedMsi")
+file(REMOVE_RECURSE "${msi_installed}")
+# msiexec takes the package by its Windows name (a name starting with / is an option).
+string(REPLACE "/" "\\" signed_msi "Z:${signed}/${NAME}.msi")
+run("${CMAKE_COMMAND}" -E env "VEK_TEST_PREFIX=${PREFIX_NAME}" "${WINE_RUN}" msiexec /i
+    "${signed_msi}" /qn "INSTALLDIR=C:\\VekSignedMsi" ADDTOPATH=0)
+expect_tree_verifies("${msi_installed}/bin")
+run("${CMAKE_COMMAND}" -E env "VEK_TEST_PREFIX=${PREFIX_NAME}" "${WINE_RUN}" msiexec /x
+    "${signed_msi}" /qn)

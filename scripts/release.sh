@@ -9,17 +9,45 @@
 #                             sign it (README: "Signing a release")
 #   VEK_SIGNATURES=file.zip   attach a published release's signatures instead
 #                             (README: "Checking a release")
+#   VEK_ENGINE_DIR=dir        the engine for the ZIP and the installer (else the
+#                             stand-ins, and the release says so)
+#   VEK_SIGN_SUMS=key         sign SHA256SUMS with this GnuPG key (SHA256SUMS.asc)
+#   VEK_PUBLISH=ON            manifests for publishing: VEK_DOWNLOAD_URL must be real
+# It installs nothing: what a release needs and is missing, it names and stops.
 set -euo pipefail
 # The files named may be relative to where this was started.
-for name in VEK_SIGN_CERT VEK_SIGN_KEY VEK_SIGN_PASSWORD_FILE VEK_SIGN_CA_FILE VEK_SIGNATURES; do
+for name in VEK_SIGN_CERT VEK_SIGN_KEY VEK_SIGN_PASSWORD_FILE VEK_SIGN_CA_FILE VEK_SIGNATURES \
+            VEK_ENGINE_DIR; do
   if [ -n "${!name:-}" ]; then
     export "$name=$(realpath -- "${!name}")"
   fi
 done
 cd "$(dirname "$0")/.."
-scripts/setup-debian.sh
+# What a release needs, as "command:Debian package".
+needed=(cmake:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+        x86_64-w64-mingw32-gcc-posix:gcc-mingw-w64-x86-64-posix
+        x86_64-w64-mingw32-objcopy:binutils-mingw-w64-x86-64
+        x86_64-w64-mingw32-windres:binutils-mingw-w64-x86-64 makensis:nsis python3:python3
+        wine:wine wineboot:wine wineserver:wine wixl:wixl msibuild:msitools faketime:faketime
+        /usr/lib/llvm-14/bin/clang:clang-14 /usr/lib/llvm-14/bin/ld.lld:lld-14
+        /usr/lib/llvm-14/bin/llvm-ar:llvm-14)
+[ -z "${VEK_SIGN_CERT:-}${VEK_SIGNATURES:-}" ] ||
+  needed+=(osslsigncode:osslsigncode openssl:openssl)
+[ -z "${VEK_SIGN_SUMS:-}" ] || needed+=(gpg:gnupg)
+missing=()
+for entry in "${needed[@]}"; do
+  command -v "${entry%%:*}" >/dev/null 2>&1 ||
+    missing+=("${entry%%:*} (Debian package ${entry#*:})")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "release.sh: a release needs these, which are missing:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  echo "install them (as root: apt-get install PACKAGE), or run scripts/setup-debian.sh" >&2
+  exit 1
+fi
 rm -rf build-release
-cmake --preset release ${VEK_DOWNLOAD_URL:+"-DVEK_DOWNLOAD_URL=$VEK_DOWNLOAD_URL"}
+cmake --preset release ${VEK_DOWNLOAD_URL:+"-DVEK_DOWNLOAD_URL=$VEK_DOWNLOAD_URL"} \
+  "-DVEK_ENGINE_DIR=${VEK_ENGINE_DIR:-}" "-DVEK_PUBLISH=${VEK_PUBLISH:-OFF}"
 cmake --build --preset release
 cd build-release/release
 sha256sum -c SHA256SUMS

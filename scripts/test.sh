@@ -1,7 +1,7 @@
 #!/bin/bash
 # Sets up a fresh machine, checks the code style, builds everything for
-# Windows and runs the whole test suite under Wine; then the native sanitizer
-# tests and short fuzz runs.
+# Windows and runs the whole test suite under Wine, with GCC and then with
+# clang; then the native sanitizer tests and short fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
@@ -16,4 +16,10 @@ cmake --build --preset windows
 jobs=$(nproc)
 [ "$jobs" -le 4 ] || jobs=4
 ctest --preset windows -j "$jobs" "$@"
+# The same suite with the second compiler, clang and lld (which also makes the
+# release). The two releases that release_reproducible makes are built by
+# clang whichever build runs it, so the GCC run's is enough.
+cmake --preset windows-clang -DVEK_WERROR=ON
+cmake --build --preset windows-clang
+ctest --preset windows-clang -j "$jobs" -E '^release_reproducible$' "$@"
 scripts/test-native.sh

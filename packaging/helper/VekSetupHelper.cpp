@@ -4,11 +4,18 @@
 // uninstaller carry it and run it from their temporary folder.
 //
 //   VekSetupHelper [/out=FILE] path-add user|machine FOLDER
-//   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER
+//   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER [made]
+//   VekSetupHelper [/out=FILE] first-vek
 //   VekSetupHelper [/out=FILE] foreign FOLDER NEW-MANIFEST
 //   VekSetupHelper [/out=FILE] in-use FOLDER MANIFEST
 //   VekSetupHelper [/out=FILE] record FOLDER NEW-MANIFEST
 //   VekSetupHelper [/out=FILE] remove FOLDER
+//   VekSetupHelper [/out=FILE] check-list FOLDER
+//   VekSetupHelper [/out=FILE] folder FOLDER
+//   VekSetupHelper [/out=FILE] same-folder FOLDER FOLDER
+//   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
+//   VekSetupHelper [/out=FILE] put-back FOLDER STORE
+//   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
 //
@@ -22,6 +29,7 @@
 #include <string>
 
 #include "environment_path.h"
+#include "folder_identity.h"
 #include "helper_output.h"
 #include "helper_status.h"
 #include "installed_files.h"
@@ -42,12 +50,29 @@ int shortcuts(int argc, wchar_t **argv) {
   return status;
 }
 
+int removeFromPath(const std::wstring &scope, const std::wstring &folder, bool madeValue) {
+  if (scope != L"user" && scope != L"machine")
+    return kHelperUsage;
+  return remove_from_path(scope == L"user" ? PathScope::User : PathScope::Machine, folder,
+                          madeValue);
+}
+
 int run(int argc, wchar_t **argv) {
   if (argc >= 2 &&
       (std::wcscmp(argv[1], L"shortcut") == 0 || std::wcscmp(argv[1], L"unshortcut") == 0))
     return shortcuts(argc - 1, argv + 1);
+  if (argc == 2 && std::wcscmp(argv[1], L"first-vek") == 0)
+    return say_first_vek_on_path();
   if (argc == 3 && std::wcscmp(argv[1], L"remove") == 0)
     return remove_installation(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"check-list") == 0)
+    return check_installed_list(argv[2]);
+  if (argc == 3 && std::wcscmp(argv[1], L"folder") == 0)
+    return say_full_folder(argv[2]);
+  if (argc == 5 && std::wcscmp(argv[1], L"path-remove") == 0 && std::wcscmp(argv[4], L"made") == 0)
+    return removeFromPath(argv[2], argv[3], true);
+  if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
+    return set_aside_installation(argv[2], argv[3], argv[4]);
   if (argc != 4)
     return kHelperUsage;
   const std::wstring command = argv[1];
@@ -57,7 +82,8 @@ int run(int argc, wchar_t **argv) {
     if (first != L"user" && first != L"machine")
       return kHelperUsage;
     PathScope scope = first == L"user" ? PathScope::User : PathScope::Machine;
-    return command == L"path-add" ? add_to_path(scope, second) : remove_from_path(scope, second);
+    return command == L"path-add" ? add_to_path(scope, second)
+                                  : remove_from_path(scope, second, false);
   }
   if (command == L"foreign")
     return find_foreign_files(first, second);
@@ -65,6 +91,12 @@ int run(int argc, wchar_t **argv) {
     return find_files_in_use(first, second);
   if (command == L"record")
     return record_installation(first, second);
+  if (command == L"put-back")
+    return put_back_installation(first, second);
+  if (command == L"keep-configuration")
+    return keep_configuration(first, second);
+  if (command == L"same-folder")
+    return compare_folders(first, second);
   return kHelperUsage;
 }
 

@@ -1,6 +1,6 @@
-// What the helper writes for the installer to show: lines in the system's
-// ANSI code page, which is how the installer reads them, on standard output
-// or into the file that /out= names.
+// What the helper writes for the installer to show: lines on standard output
+// in the system's ANSI code page, or into the file that /out= names in UTF-16
+// (without a byte-order mark), which is how the installer reads them.
 #pragma once
 
 #include <string>

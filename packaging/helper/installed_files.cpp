@@ -79,6 +79,23 @@ bool exists(const std::wstring &path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool isReparsePoint(const std::wstring &path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+/// Whether the path below folder passes through a junction or a symbolic link
+/// (the file itself included): what lies behind one is not the installation's.
+bool passesReparsePoint(const std::wstring &folder, const std::string &relative) {
+  const std::wstring rest = from_utf8(relative);
+  for (std::size_t cut = rest.find(L'\\');; cut = rest.find(L'\\', cut + 1)) {
+    if (isReparsePoint(folder + L"\\" + rest.substr(0, cut)))
+      return true;
+    if (cut == std::wstring::npos)
+      return false;
+  }
+}
+
 std::optional<std::string> readWhole(const std::wstring &path) {
   File f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -125,6 +142,22 @@ std::optional<std::vector<ManifestEntry>> readNewManifest(const std::wstring &pa
   return entries;
 }
 
+/// Whether the entries list a file of that path (sums aside).
+bool isListed(const std::vector<ManifestEntry> &recorded, const std::string &relative) {
+  for (const ManifestEntry &e : recorded)
+    if (CompareStringOrdinal(from_utf8(e.path).c_str(), -1, from_utf8(relative).c_str(), -1,
+                             TRUE) == CSTR_EQUAL)
+      return true;
+  return false;
+}
+
+/// Whether an installed file is configuration, which the user may edit: a file
+/// under etc\.
+bool isConfiguration(const std::string &relative) {
+  return relative.size() > 4 && CompareStringOrdinal(from_utf8(relative.substr(0, 4)).c_str(), -1,
+                                                     L"etc\\", -1, TRUE) == CSTR_EQUAL;
+}
+
 /// Whether the file at path is, unchanged, the one the entries list for it.
 bool isRecorded(const std::vector<ManifestEntry> &recorded, const std::string &relative,
                 const std::wstring &path) {
@@ -142,9 +175,13 @@ bool inUse(const std::wstring &path) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
 }
 
-/// Deletes a file; a file that a process has just let go of can take a moment
-/// to become deletable, so a refusal is retried for up to two seconds.
+/// Deletes a file, read-only or not (as NSIS's own Delete does); a file that a
+/// process has just let go of can take a moment to become deletable, so a
+/// refusal is retried for up to two seconds.
 bool deleteFile(const std::wstring &path) {
+  DWORD a = GetFileAttributesW(path.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
   for (int i = 0; i < 20; i++) {
     if (DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND)
       return true;
@@ -201,12 +238,23 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
       continue;
     if (recorded && isFile(path) && isRecorded(*recorded, name, path))
       continue;
+    // The installation's configuration, edited: kept, the new default beside it.
+    if (recorded && isFile(path) && isConfiguration(name) && isListed(*recorded, name))
+      continue;
     say(from_utf8(name));
     found++;
   }
   if (exists(manifestPath) && !recorded) {
     say(kManifestName);
     found++;
+  }
+  // A file of the user's where the installation needs a folder.
+  for (const std::string &sub : manifest_folders(*entries)) {
+    std::wstring path = join(folder, sub);
+    if (exists(path) && isFile(path)) {
+      say(from_utf8(sub));
+      found++;
+    }
   }
   return found ? kHelperNotDone : kHelperDone;
 }
@@ -233,6 +281,13 @@ int record_installation(const std::wstring &folder, const std::wstring &newManif
   auto entries = readNewManifest(newManifest);
   if (!entries)
     return kHelperFailed;
+  // The new defaults beside configuration that the user had edited.
+  const std::size_t listed = entries->size();
+  for (std::size_t i = 0; i < listed; i++) {
+    const ManifestEntry e = (*entries)[i];
+    if (isConfiguration(e.path) && fileSha256(join(folder, e.path + ".new")) == e.sha256)
+      entries->push_back({e.path + ".new", e.sha256});
+  }
   for (const wchar_t *name : {kLauncherName, kUninstallerName}) {
     std::optional<std::string> sum = fileSha256(folder + L"\\" + name);
     if (!sum) {
@@ -260,21 +315,165 @@ int remove_installation(const std::wstring &folder) {
     return kHelperNoManifest;
   }
   int kept = 0;
+  int notRemoved = 0;
   for (const ManifestEntry &e : *entries) {
     std::wstring path = join(folder, e.path);
     if (!exists(path))
       continue;
-    if (!isFile(path) || fileSha256(path) != e.sha256) {
+    if (passesReparsePoint(folder, e.path)) {
+      say(L"Kept " + from_utf8(e.path) +
+          L": it lies behind a junction or link, outside the installation.");
+      kept++;
+    } else if (!isFile(path) || fileSha256(path) != e.sha256) {
       say(L"Kept " + from_utf8(e.path) + L": it was changed after it was installed.");
       kept++;
     } else if (!deleteFile(path)) {
       say(L"Could not remove " + from_utf8(e.path) + L": " + system_message(GetLastError()));
-      kept++;
+      notRemoved++;
     }
   }
   // What was kept is the user's from now on: the list goes in any case.
   deleteFile(manifestPath);
   for (const std::string &sub : manifest_folders(*entries))
-    RemoveDirectoryW(join(folder, sub).c_str());
+    if (!passesReparsePoint(folder, sub))
+      RemoveDirectoryW(join(folder, sub).c_str());
+  if (notRemoved)
+    return kHelperNotRemoved;
   return kept ? kHelperNotDone : kHelperDone;
+}
+
+int check_installed_list(const std::wstring &folder) {
+  const std::wstring manifestPath = folder + L"\\" + kManifestName;
+  if (!exists(manifestPath)) {
+    say(L"The list of installed files (" + std::wstring(kManifestName) + L") is missing.");
+    return kHelperNoManifest;
+  }
+  if (isReparsePoint(manifestPath) || !readManifest(manifestPath)) {
+    say(L"The list of installed files (" + manifestPath + L") is unreadable.");
+    return kHelperUnreadable;
+  }
+  return kHelperDone;
+}
+
+namespace {
+
+constexpr wchar_t kAsideList[] = L"aside.txt";
+
+/// The files that an installation into folder writes: the new manifest's and
+/// the uninstaller's own three.
+std::optional<std::vector<ManifestEntry>> filesWritten(const std::wstring &newManifest) {
+  auto entries = readNewManifest(newManifest);
+  if (entries)
+    for (const wchar_t *name : {kLauncherName, kUninstallerName, kManifestName})
+      entries->push_back({to_utf8(name), ""});
+  return entries;
+}
+
+bool copyInto(const std::wstring &from, const std::wstring &to) {
+  for (std::size_t cut = to.find(L'\\', 3); cut != std::wstring::npos;
+       cut = to.find(L'\\', cut + 1))
+    CreateDirectoryW(to.substr(0, cut).c_str(), nullptr);
+  DWORD a = GetFileAttributesW(to.c_str());
+  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(to.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+  return CopyFileW(from.c_str(), to.c_str(), FALSE);
+}
+
+}  // namespace
+
+int set_aside_installation(const std::wstring &folder, const std::wstring &newManifest,
+                           const std::wstring &store) {
+  auto written = filesWritten(newManifest);
+  if (!written)
+    return kHelperFailed;
+  CreateDirectoryW(store.c_str(), nullptr);
+  auto recorded = readManifest(folder + L"\\" + kManifestName);
+  std::string list;
+  for (const ManifestEntry &e : *written) {
+    std::wstring path = join(folder, e.path);
+    char state = 'A';  // absent: a failed installation removes it
+    if (exists(path)) {
+      const std::optional<std::string> sum = fileSha256(path);
+      const bool edited = recorded && isConfiguration(e.path) && isListed(*recorded, e.path) &&
+                          !isRecorded(*recorded, e.path, path);
+      if (!e.sha256.empty() && sum == e.sha256) {
+        state = '=';  // the same bytes: nothing to put back
+      } else if (copyInto(path, join(store, e.path))) {
+        state = edited ? 'C' : 'S';  // saved: put back from the store; 'C' the user's own
+      } else {
+        say(L"Could not set aside " + path + L": " + system_message(GetLastError()));
+        return kHelperFailed;
+      }
+    }
+    list += state;
+    list += ' ' + e.path + '\n';
+  }
+  return writeWhole(store + L"\\" + kAsideList, list) ? kHelperDone : kHelperFailed;
+}
+
+int put_back_installation(const std::wstring &folder, const std::wstring &store) {
+  std::optional<std::string> list = readWhole(store + L"\\" + kAsideList);
+  if (!list) {
+    say(L"The files set aside cannot be read: " + store);
+    return kHelperFailed;
+  }
+  int failed = 0;
+  std::vector<ManifestEntry> absent;
+  std::string_view rest = *list;
+  while (rest.size() > 2) {
+    std::size_t end = rest.find('\n');
+    std::string relative(rest.substr(2, end - 2));
+    char state = rest[0];
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    std::wstring path = join(folder, relative);
+    bool ok = true;
+    if (state == 'A') {
+      ok = !isFile(path) || deleteFile(path);
+      absent.push_back({relative, ""});
+    } else if (state == 'S' || state == 'C') {
+      ok = copyInto(join(store, relative), path);
+      if (state == 'C' && isFile(path + L".new"))
+        deleteFile(path + L".new");
+    }
+    if (!ok) {
+      say(L"Could not put back " + path + L": " + system_message(GetLastError()));
+      failed++;
+    }
+  }
+  // The folders that the failed installation made, once empty again.
+  for (const std::string &sub : manifest_folders(absent))
+    RemoveDirectoryW(join(folder, sub).c_str());
+  return failed ? kHelperFailed : kHelperDone;
+}
+
+int keep_configuration(const std::wstring &folder, const std::wstring &store) {
+  std::optional<std::string> list = readWhole(store + L"\\" + kAsideList);
+  if (!list) {
+    say(L"The files set aside cannot be read: " + store);
+    return kHelperFailed;
+  }
+  int failed = 0;
+  std::string_view rest = *list;
+  while (rest.size() > 2) {
+    std::size_t end = rest.find('\n');
+    std::string relative(rest.substr(2, end - 2));
+    const char state = rest[0];
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (state != 'C')
+      continue;
+    const std::wstring path = join(folder, relative);
+    const std::wstring fresh = path + L".new";
+    DWORD a = GetFileAttributesW(fresh.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+      SetFileAttributesW(fresh.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+    if (!MoveFileExW(path.c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING) ||
+        !copyInto(join(store, relative), path)) {
+      say(L"Could not keep your " + from_utf8(relative) + L": " + system_message(GetLastError()));
+      failed++;
+      continue;
+    }
+    say(L"Kept your " + from_utf8(relative) + L"; the new default is " + from_utf8(relative) +
+        L".new.");
+  }
+  return failed ? kHelperFailed : kHelperDone;
 }

@@ -28,8 +28,33 @@ int find_files_in_use(const std::wstring &folder, const std::wstring &manifest);
 int record_installation(const std::wstring &folder, const std::wstring &newManifest);
 
 /// Removes each file that folder\Uninstall.sha256 lists and that is still as
-/// it was installed, says which it kept (changed since) or could not remove,
-/// then removes the manifest itself and the emptied folders. kHelperDone when
-/// nothing was kept, kHelperNotDone when something was, kHelperNoManifest when
-/// there is no readable manifest (nothing is removed).
+/// it was installed (never through a junction or link, read-only or not),
+/// says which it kept (changed since) or could not remove, then removes the
+/// manifest itself and the emptied folders. kHelperDone when nothing was kept,
+/// kHelperNotDone when changed files were, kHelperNotRemoved when unchanged
+/// ones could not be removed, kHelperNoManifest when there is no readable
+/// manifest (nothing is removed).
 int remove_installation(const std::wstring &folder);
+
+/// Whether folder\Uninstall.sha256 can be read: kHelperDone, kHelperNoManifest
+/// when it is missing, kHelperUnreadable (says "unreadable") when it is there
+/// but not a list of installed files.
+int check_installed_list(const std::wstring &folder);
+
+/// Before an installation into folder: notes in store which of the files it
+/// will write are absent, and copies into store those that are there with
+/// other bytes (the uninstaller's files always), so that put_back_installation
+/// can leave folder exactly as it was. kHelperDone or kHelperFailed.
+int set_aside_installation(const std::wstring &folder, const std::wstring &newManifest,
+                           const std::wstring &store);
+
+/// Takes back a failed installation: removes the files that were absent and
+/// the folders made for them, copies back those set aside. kHelperDone or
+/// kHelperFailed (and says which could not be put back).
+int put_back_installation(const std::wstring &folder, const std::wstring &store);
+
+/// After the files of an installation were written over one whose
+/// configuration (a file under etc\) the user had edited: each such file
+/// goes back as the user left it, the new default beside it as NAME.new, and
+/// says so. kHelperDone or kHelperFailed.
+int keep_configuration(const std::wstring &folder, const std::wstring &store);

@@ -32,6 +32,9 @@ bool isInsidePath(std::string_view path) {
 
 std::optional<std::vector<ManifestEntry>> parse_manifest(std::string_view text) {
   std::vector<ManifestEntry> entries;
+  // An editor that saved the list may have put a UTF-8 byte-order mark first.
+  if (text.starts_with("\xef\xbb\xbf"))
+    text.remove_prefix(3);
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

@@ -16,7 +16,8 @@ struct ManifestEntry {
   bool operator==(const ManifestEntry &) const = default;
 };
 
-/// The entries of a manifest's text (LF or CR LF lines); nullopt when a
+/// The entries of a manifest's text (LF or CR LF lines, after a UTF-8
+/// byte-order mark if an editor left one); nullopt when a
 /// line is not of the form above, or a path climbs out of the folder (a
 /// ".." part, a drive, a leading backslash).
 std::optional<std::vector<ManifestEntry>> parse_manifest(std::string_view text);

@@ -18,6 +18,10 @@ TEST(Manifest, ParsesWhatItFormats) {
   EXPECT_EQ(parse_manifest(kHash + "  a b\r\n" + kOther + "  c\r\n"),
             (std::vector<ManifestEntry>{{"a b", kHash}, {"c", kOther}}));
   EXPECT_EQ(parse_manifest(""), std::vector<ManifestEntry>{});
+  // As an editor saves it: a byte-order mark and CR LF.
+  EXPECT_EQ(parse_manifest("\xef\xbb\xbf" + format_manifest(entries)), entries);
+  EXPECT_EQ(parse_manifest("\xef\xbb\xbf" + kHash + "  a b\r\n"),
+            (std::vector<ManifestEntry>{{"a b", kHash}}));
 }
 
 TEST(Manifest, RefusesMalformedLinesAndPathsThatLeaveTheFolder) {
@@ -36,6 +40,8 @@ TEST(Manifest, RefusesMalformedLinesAndPathsThatLeaveTheFolder) {
            kHash + "  slash/path",
            kHash + "  .\\dot",
            std::string("\n"),
+           "\xef\xbb\xbf\xef\xbb\xbf" + kHash + "  twice-marked",
+           " " + kHash + "  indented",
        })
     EXPECT_FALSE(parse_manifest(bad + "\n").has_value()) << bad;
 }

@@ -43,35 +43,51 @@ bool same_path_entry(std::wstring_view entry, std::wstring_view wanted) {
   return true;
 }
 
-std::optional<std::wstring> with_path_entry(std::wstring_view value, std::wstring_view entry) {
+std::optional<std::wstring> with_path_entry(std::wstring_view value, std::wstring_view entry,
+                                            const EntryTest &names_folder,
+                                            const EntryTest &goes_before) {
+  auto names = [&](std::wstring_view e) {
+    return names_folder ? names_folder(e) : same_path_entry(e, entry);
+  };
   bool present = false;
+  std::optional<std::size_t> before;
   eachEntry(value, [&](std::size_t begin, std::size_t end) {
-    present = same_path_entry(value.substr(begin, end - begin), entry);
+    std::wstring_view e = value.substr(begin, end - begin);
+    present = names(e);
+    if (!before && goes_before && !e.empty() && goes_before(e))
+      before = begin;
     return present;
   });
   if (present)
     return std::nullopt;
   std::wstring result(value);
-  if (!result.empty() && result.back() != L';')
-    result += L';';
-  result += entry;
+  if (before)
+    result.insert(*before, std::wstring(entry) + L";");
+  else if (result.empty())
+    result = entry;
+  else if (result.back() == L';')
+    result += std::wstring(entry) + L";";
+  else
+    result += L";" + std::wstring(entry);
   return result;
 }
 
-std::optional<std::wstring> without_path_entry(std::wstring_view value, std::wstring_view entry) {
+std::optional<std::wstring> without_path_entry(std::wstring_view value, std::wstring_view entry,
+                                               const EntryTest &names_folder) {
   std::optional<std::pair<std::size_t, std::size_t>> last;
   eachEntry(value, [&](std::size_t begin, std::size_t end) {
-    if (same_path_entry(value.substr(begin, end - begin), entry))
+    std::wstring_view e = value.substr(begin, end - begin);
+    if (names_folder ? names_folder(e) : same_path_entry(e, entry))
       last = {begin, end};
     return false;
   });
   if (!last)
     return std::nullopt;
   auto [begin, end] = *last;
-  if (begin > 0)
-    begin--;  // the ';' before it
-  else if (end < value.size())
-    end++;  // first entry: the ';' after it
+  if (end < value.size())
+    end++;  // the ';' after it
+  else if (begin > 0)
+    begin--;  // last entry: the ';' before it
   std::wstring result(value.substr(0, begin));
   result += value.substr(end);
   return result;

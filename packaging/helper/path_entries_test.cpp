@@ -40,7 +40,7 @@ TEST(PathEntries, SameEntry) {
   EXPECT_TRUE(same_path_entry(L"C:\\", L"c:\\"));
 }
 
-TEST(PathEntries, AddsOnceAtTheEnd) {
+TEST(PathEntries, AddsOnceAtTheEndKeepingItsSeparators) {
   const std::wstring big = longPath();
   const struct {
     std::wstring value;
@@ -48,8 +48,9 @@ TEST(PathEntries, AddsOnceAtTheEnd) {
   } cases[] = {
       {L"", kBin},
       {L"C:\\A", L"C:\\A;" + kBin},
-      {L"C:\\A;", L"C:\\A;" + kBin},
-      {L";", L";" + kBin},
+      {L"C:\\A;", L"C:\\A;" + kBin + L";"},
+      {L";", L";" + kBin + L";"},
+      {L"C:\\A;;C:\\B;;", L"C:\\A;;C:\\B;;" + kBin + L";"},
       {L"C:\\A;;C:\\B", L"C:\\A;;C:\\B;" + kBin},
       {big, big + L";" + kBin},
       {L"C:\\A;" + kBin + L";C:\\B", std::nullopt},
@@ -89,14 +90,40 @@ TEST(PathEntries, RemovesTheLastMatchAndOneSeparator) {
   }
 }
 
-// A value that ends with ';' comes back without it: its entries are the same.
+// Character for character, whatever its separators: trailing, doubled, alone.
 TEST(PathEntries, AddingThenRemovingGivesTheValueBack) {
+  const std::wstring other = L"C:\\Program Files\\Vek\\Vek-4.5.0\\bin";
+  auto isVek = [](std::wstring_view e) { return e.find(L"\\Vek-") != std::wstring_view::npos; };
   for (const std::wstring &value :
-       {std::wstring(), std::wstring(L"C:\\A"), std::wstring(L";;C:\\A"), longPath()}) {
-    auto added = with_path_entry(value, kBin);
-    ASSERT_TRUE(added);
-    EXPECT_EQ(without_path_entry(*added, kBin), value) << value.size();
+       {std::wstring(), std::wstring(L"C:\\A"), std::wstring(L";;C:\\A"),
+        std::wstring(L"C:\\A;C:\\B;"), std::wstring(L"C:\\A;;C:\\B;;"), std::wstring(L";"),
+        std::wstring(L";;"), longPath(), L"C:\\A;" + other + L";C:\\B;", other,
+        longPath() + L";" + other}) {
+    for (bool beforeVek : {false, true}) {
+      auto added = with_path_entry(value, kBin, {}, beforeVek ? EntryTest(isVek) : EntryTest());
+      ASSERT_TRUE(added);
+      EXPECT_EQ(without_path_entry(*added, kBin), value) << value.size();
+    }
   }
+}
+
+// The installation just made comes first among Vek's entries; the others keep
+// their place.
+TEST(PathEntries, ComesFirstAmongVeksEntries) {
+  const std::wstring older = L"C:\\Vek\\Vek-4.5.0\\bin";
+  const std::wstring newer = L"C:\\Vek\\Vek-4.7.0\\bin";
+  auto isVek = [](std::wstring_view e) { return e.find(L"\\Vek-") != std::wstring_view::npos; };
+  EXPECT_EQ(with_path_entry(L"C:\\A;" + older + L";C:\\B", kBin, {}, isVek),
+            L"C:\\A;" + kBin + L";" + older + L";C:\\B");
+  EXPECT_EQ(with_path_entry(older + L";" + newer, kBin, {}, isVek),
+            kBin + L";" + older + L";" + newer);
+  EXPECT_EQ(with_path_entry(L"C:\\A;;C:\\B", kBin, {}, isVek), L"C:\\A;;C:\\B;" + kBin);
+  // Another spelling of the folder is the folder: not added twice.
+  auto spelt = [&](std::wstring_view e) { return e == L"%ProgramFiles%\\Vek\\Vek-4.6.0\\bin"; };
+  EXPECT_EQ(with_path_entry(L"C:\\A;%ProgramFiles%\\Vek\\Vek-4.6.0\\bin", kBin, spelt, isVek),
+            std::nullopt);
+  EXPECT_EQ(without_path_entry(L"%ProgramFiles%\\Vek\\Vek-4.6.0\\bin;C:\\A", kBin, spelt),
+            L"C:\\A");
 }
 
 }  // namespace

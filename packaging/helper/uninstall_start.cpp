@@ -3,14 +3,20 @@
 // by NSIS) cannot remove its own file while it runs, and NSIS's own answer,
 // a copy in the temporary folder that the first process starts and leaves
 // behind, returns before anything is removed: scripts and package managers
-// wait for that process alone. This start waits instead: it moves its own
-// file out of the installation (a running program's file can be renamed,
-// though not deleted), runs a copy of Uninstall.dat from the temporary folder
-// with _?= naming the installation, waits for it and ends with its status.
+// wait for that process alone. This start waits instead: it runs a copy of
+// Uninstall.dat from a folder of its own in the temporary folder with _?=
+// naming the installation, waits for it and ends with its status. Once the
+// removal begins (and not before: it may be cancelled, or another installer
+// of Vek may be running), that uninstaller moves this program's file beside
+// itself as Uninstall-start.exe (a running program's file can be renamed,
+// though not deleted); found there at the end, it goes when Windows next
+// starts. Whatever ends this program, the installation keeps its start
+// unless the uninstall went through.
 //
 //   Uninstall.exe [/S] [other options of the uninstaller]
 //
-// Statuses: the uninstaller's, or kStartFailed when it cannot be started.
+// Statuses: the uninstaller's, kStartFailed when it cannot be started, or
+// kBusy when another installer or uninstaller of Vek is running.
 #include <windows.h>
 
 #include <string>
@@ -18,6 +24,11 @@
 namespace {
 
 constexpr DWORD kStartFailed = 12;
+/// Another installer or uninstaller of Vek is running (Vek.nsi.in's StatusBusy).
+constexpr DWORD kBusy = 11;
+/// The mutex that one installer or uninstaller of Vek holds for its whole run
+/// (Vek.nsi.in's RUN_MUTEX).
+constexpr wchar_t kRunMutex[] = L"Global\\Vek-setup";
 
 std::wstring ownPath() {
   std::wstring path(32768, L'\0');
@@ -92,24 +103,40 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (work.empty())
     return fail(arguments, L"The uninstaller cannot make its folder in the temporary folder.");
   const std::wstring copy = work + L"\\Uninstall.exe";
-  if (!CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE)) {
+  // The copy is taken under the run's mutex, so that an installer of Vek
+  // cannot be writing Uninstall.dat meanwhile; the uninstaller takes the mutex
+  // again for its own run (and ends with kBusy should an installer be first).
+  HANDLE mutex = CreateMutexW(nullptr, TRUE, kRunMutex);
+  if (!mutex || GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (mutex)
+      CloseHandle(mutex);
+    RemoveDirectoryW(work.c_str());
+    if (!silent(arguments))
+      MessageBoxW(nullptr,
+                  L"Another installer or uninstaller of Vek is running. Let it finish, then try "
+                  L"again; nothing was changed.",
+                  L"Vek Uninstall", MB_OK | MB_ICONSTOP);
+    return static_cast<int>(kBusy);
+  }
+  const bool copied = CopyFileW(uninstaller.c_str(), copy.c_str(), FALSE);
+  ReleaseMutex(mutex);
+  CloseHandle(mutex);
+  if (!copied) {
     RemoveDirectoryW(work.c_str());
     return fail(arguments, L"The uninstaller " + uninstaller +
                                L" cannot be copied; Vek was not "
                                L"uninstalled.");
   }
-  // Out of the way of the removal; on another drive than the temporary folder
-  // it cannot move, and then it stays (and the folder with it).
+  // Where the uninstaller moves this program's file out of the way of the
+  // removal; on another drive than the temporary folder it cannot move, and
+  // then it stays (and the folder with it).
   const std::wstring parked = work + L"\\Uninstall-start.exe";
-  const bool moved = MoveFileExW(self.c_str(), parked.c_str(), 0);
 
   // _?= goes last and unquoted: NSIS takes the rest of the line as the folder.
   DWORD status = runAndWait(L"\"" + copy + L"\" " + arguments + L" _?=" + installation);
 
-  if (moved && status != 0)  // cancelled or refused: the installation keeps its start
-    MoveFileExW(parked.c_str(), self.c_str(), 0);
   DeleteFileW(copy.c_str());
-  if (moved && status == 0) {
+  if (GetFileAttributesW(parked.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // This program's file goes when Windows next starts (where allowed).
     MoveFileExW(parked.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
     MoveFileExW(work.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

@@ -2,7 +2,7 @@
 // each call traced, running statements of the tiny language of statements.h.
 // Settings of its own, for tests:
 //   VEK_STANDIN_TRACE    file to append the call trace to (see trace.h)
-//   VEK_STANDIN_VERSION  the version getDLLVersion reports instead of 4.6.0
+//   VEK_STANDIN_VERSION  the version getDLLVersion reports instead of the front-ends'
 //   VEK_STANDIN_SETUPUI  "fail": setupui reports failure
 //   VEK_STANDIN_CONSOLECFG  the console configuration file (else etc\Vekconsole
 //                        of the installation, when present)
@@ -21,12 +21,13 @@
 #include "mainloop.h"
 #include "options.h"
 #include "redirection_tty.h"
+#include "standin_version.h"
 #include "statements.h"
 #include "trace.h"
 
 namespace {
 
-constexpr char kOwnVersion[] = "4.6.0";
+constexpr const char *kOwnVersion = kStandinVersion;
 constexpr size_t kHistoryFileSize = 4096;
 
 char versionText[64];

@@ -66,7 +66,9 @@ bool restartUnderWinpty(int argc, char **argv, int &status) {
   try {
     Child restart = winpty_restart_child(argc, argv);
     std::optional<ChildLine> line = render_child(restart);
-    status = run_child(restart, *line, winpty_restart_options());
+    StartOptions options;
+    options.leaveConsole = kWinptyRestartLeavesConsole;
+    status = run_child(restart, *line, options);
   } catch (const std::bad_alloc &) {
     std::fputs("Error: cannot allocate memory", stderr);
     std::exit(kOutOfMemory);

@@ -44,9 +44,3 @@ Child winpty_restart_child(int argc, char **argv) {
   restart.closeWithoutArgs = true;
   return restart;
 }
-
-StartOptions winpty_restart_options() {
-  StartOptions options;
-  options.leaveConsole = false;
-  return options;
-}

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "child_line.h"
-#include "start_options.h"
 
 /// Examines argv[0] to argv[argc - 1] in order, the last deciding argument
 /// winning: "--ess" makes the run interactive; "-f" and "-e" make it not, and
@@ -22,10 +21,10 @@ Child winpty_probe_child();
 /// unchanged, in the command interpreter's form.
 Child winpty_restart_child(int argc, char **argv);
 
-/// How the restart is run: winpty gives the restarted program a console of its
-/// own and takes the terminal's Ctrl-C there, so this process, which only waits
-/// for winpty, installs no console control handler and keeps the default
-/// course of every console event.
-StartOptions winpty_restart_options();
+/// How the restart is run (StartOptions::leaveConsole): winpty gives the
+/// restarted program a console of its own and takes the terminal's Ctrl-C
+/// there, so this process, which only waits for winpty, installs no console
+/// control handler and keeps the default course of every console event.
+inline constexpr bool kWinptyRestartLeavesConsole = false;
 
 #endif

@@ -98,7 +98,7 @@ TEST(WinptyLine, InterpreterFormLeavesWinptyAndQuotedArguments) {
 TEST(WinptyRestart, LeavesTheConsoleEventsAlone) {
   // winpty takes Ctrl-C in the console it makes; the restarting process keeps
   // no handler of its own while it waits.
-  EXPECT_FALSE(winpty_restart_options().leaveConsole);
+  EXPECT_FALSE(kWinptyRestartLeavesConsole);
 }
 
 }  // namespace

@@ -1,0 +1,391 @@
+// The Windows Installer package, through msiexec in a Wine prefix of this
+// test's own (the msi_prefix fixture): what an installation puts where (the
+// ZIP's files byte for byte, the record, PATH, the shortcuts, the entry in the
+// list of installed programs), that repair, another build of the same version
+// and the next version keep a changed configuration file and the versions'
+// policy, that removal takes exactly what was installed, and that a run that
+// fails half-way leaves the machine as it was. Each compares snapshots of
+// files and registry taken before and after.
+#include <windows.h>
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "package_testing.h"
+#include "process.h"
+#include "registry.h"
+#include "shell_testing.h"
+#include "text.h"
+#include "trees.h"
+#include "vekversion.h"
+
+namespace {
+
+const std::wstring kVersion = widen(std::string(kVekMajor) + "." + kVekMinor);
+const std::wstring kLabel = kVersion + L" " + widen(kVekRegistryStage);
+// The release's product name ("Vek 4.6.0", with " (stand-in engine)" when it
+// holds the stand-ins).
+const std::wstring kProduct = product_name();
+const std::wstring kEnvironment =
+    L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
+const std::wstring kUninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+// msiexec's statuses.
+constexpr unsigned long kInstallFailure = 1603;
+constexpr unsigned long kInstallAlreadyRunning = 1618;
+
+bool underWine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+/// One package: its file and the codes make_msi.py wrote beside its work.
+struct Package {
+  std::wstring msi;
+  std::wstring productCode;
+  std::wstring version;
+  std::wstring dir() const { return knownFolder(FOLDERID_ProgramFiles) + L"\\Vek\\Vek-" + version; }
+  std::wstring label() const { return version + L" " + widen(kVekRegistryStage); }
+  /// The product's name: the release's, with this package's version.
+  std::wstring product() const {
+    std::wstring name = kProduct;
+    return name.replace(name.find(kVersion), kVersion.size(), version);
+  }
+};
+
+Package package(const std::wstring &msi, const std::wstring &work, const std::wstring &version) {
+  std::istringstream codes(read_file(work + L"\\codes.txt"));
+  std::string product;
+  std::getline(codes, product);
+  return {msi, widen(product), version};
+}
+
+Package released() {
+  return package(release_dir() + L"\\" + package_name() + L".msi", build_root() + L"\\package\\msi",
+                 kVersion);
+}
+Package rebuilt() {
+  return package(build_root() + L"\\msi-test\\rebuild.msi", build_root() + L"\\msi-test\\rebuild",
+                 kVersion);
+}
+Package next() {
+  std::wstring version = widen(std::string(kVekMajor) + "." + kVekMinor);
+  size_t dot = version.find_last_of(L'.');
+  version = version.substr(0, dot + 1) + std::to_wstring(std::stoi(version.substr(dot + 1)) + 1);
+  return package(build_root() + L"\\msi-test\\next.msi", build_root() + L"\\msi-test\\next",
+                 version);
+}
+
+RunResult msiexec(const std::wstring &arguments) {
+  return run_line(L"msiexec.exe " + arguments + L" /qn");
+}
+RunResult install(const Package &p, const std::wstring &options = L"") {
+  return msiexec(L"/i " + quote_for_test(p.msi) + options);
+}
+RunResult uninstall(const Package &p) { return msiexec(L"/x " + p.productCode); }
+
+/// Each file below root, by path, with its size and a 64-bit FNV-1a hash of
+/// its bytes: the file half of a snapshot, short enough to show.
+std::map<std::string, std::string> contents(const std::wstring &root) {
+  std::map<std::string, std::string> files;
+  for (const auto &[path, size] : tree_files(root)) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : read_file(root + L"\\" + path))
+      hash = (hash ^ c) * 1099511628211ull;
+    files[narrow(path)] = std::to_string(size) + " bytes, " + std::to_string(hash);
+  }
+  return files;
+}
+
+/// PATH's entries (empty ones dropped: Wine leaves a separator behind where
+/// it removed one).
+std::vector<std::wstring> pathEntries() {
+  auto tree = reg_read_tree(HKEY_LOCAL_MACHINE, kEnvironment);
+  std::vector<std::wstring> entries;
+  if (!tree)
+    return entries;
+  for (const auto &[name, value] : tree->values) {
+    if (_wcsicmp(name.c_str(), L"Path") != 0)
+      continue;
+    std::wstring text(reinterpret_cast<const wchar_t *>(value.data.data()),
+                      value.data.size() / sizeof(wchar_t));
+    std::wstringstream stream(text.c_str());
+    for (std::wstring entry; std::getline(stream, entry, L';');)
+      if (!entry.empty())
+        entries.push_back(entry);
+  }
+  return entries;
+}
+
+bool onPath(const std::wstring &entry) {
+  auto entries = pathEntries();
+  return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+/// A key's values and subkeys as text, one line each, to compare and show.
+std::string describe(const RegTree &tree, const std::string &indent = "") {
+  std::string text;
+  for (const auto &[name, value] : tree.values) {
+    text += indent + narrow(name) + " (" + std::to_string(value.type) + "):";
+    for (BYTE b : value.data)
+      text += " " + std::to_string(b);
+    text += "\n";
+  }
+  for (const auto &[name, key] : tree.subkeys)
+    text += indent + narrow(name) + "\\\n" + describe(key, indent + "  ");
+  return text;
+}
+
+/// The registry half of a snapshot: the record, PATH, the list of installed
+/// programs.
+struct RegistrySnapshot {
+  std::string record;
+  std::vector<std::wstring> path;
+  std::vector<std::wstring> installed;
+  bool operator==(const RegistrySnapshot &) const = default;
+};
+
+RegistrySnapshot registrySnapshot() {
+  RegistrySnapshot s;
+  if (auto record = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel"))
+    s.record = describe(*record);
+  s.path = pathEntries();
+  if (auto list = reg_read_tree(HKEY_LOCAL_MACHINE, kUninstall.substr(0, kUninstall.size() - 1)))
+    for (const auto &[name, key] : list->subkeys)
+      s.installed.push_back(name);
+  return s;
+}
+
+std::optional<std::wstring> stringValue(const std::wstring &key, const std::wstring &name) {
+  auto tree = reg_read_tree(HKEY_LOCAL_MACHINE, key);
+  if (!tree || !tree->values.count(name))
+    return std::nullopt;
+  return reg_string(tree->values.at(name));
+}
+
+/// The Start-menu folder of the shortcuts: the machine's. Wine's Windows
+/// Installer resolves the Start menu of a per-machine package to the user's.
+std::wstring menuFolder() {
+  return knownFolder(underWine() ? FOLDERID_Programs : FOLDERID_CommonPrograms) + L"\\" + kProduct;
+}
+
+std::wstring unpackedZip() {
+  return build_root() + L"\\unpacked\\" + widen("Mein Vëk") + L"\\" + package_name();
+}
+
+/// What an installation of p into dir holds: the ZIP's files byte for byte,
+/// the record as VekSetReg writes it for all users, and its entry.
+void expectInstalled(const Package &p, const std::wstring &dir) {
+  SCOPED_TRACE(narrow(dir));
+  auto zipped = contents(unpackedZip());
+  ASSERT_FALSE(zipped.empty()) << "no ZIP unpacked at " << narrow(unpackedZip());
+  EXPECT_EQ(contents(dir), zipped) << "the ZIP's files, and nothing else";
+  for (const wchar_t *product : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"}) {
+    std::wstring key = product;
+    EXPECT_EQ(stringValue(key, L"InstallPath"), dir) << narrow(key);
+    EXPECT_EQ(stringValue(key, L"Current Version"), p.label()) << narrow(key);
+    EXPECT_EQ(stringValue(key + L"\\" + p.label(), L"InstallPath"), dir);
+    auto tree = reg_read_tree(HKEY_LOCAL_MACHINE, key);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->values.size(), 2u) << "nothing but what VekSetReg writes";
+  }
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek"));
+  const std::wstring entry = kUninstall + p.productCode;
+  EXPECT_EQ(stringValue(entry, L"DisplayName"), p.product());
+  EXPECT_EQ(stringValue(entry, L"DisplayVersion"), p.version);
+  EXPECT_EQ(stringValue(entry, L"Publisher"), L"The Vek Development Team");
+}
+
+struct Msi : ::testing::Test {
+  void SetUp() override {
+    ASSERT_TRUE(file_exists(released().msi)) << "no package at " << narrow(released().msi);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    before_ = registrySnapshot();
+  }
+  void TearDown() override {
+    // Whatever a failed test left installed goes, so that the next one starts
+    // from the same machine.
+    for (const Package &p : {released(), rebuilt(), next(),
+                             package(build_root() + L"\\msi-test\\failing.msi",
+                                     build_root() + L"\\msi-test\\failing", kVersion)})
+      if (reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + p.productCode))
+        uninstall(p);
+    CoUninitialize();
+  }
+  /// Checks that the machine's registry is as it was before the test.
+  void expectRegistryAsBefore() {
+    RegistrySnapshot now = registrySnapshot();
+    EXPECT_EQ(now.record, before_.record) << "the record";
+    EXPECT_EQ(now.path, before_.path) << "PATH";
+    EXPECT_EQ(now.installed, before_.installed) << "the list of installed programs";
+  }
+
+  RegistrySnapshot before_;
+};
+
+TEST_F(Msi, InstallsForTheMachineAndUninstallsExactlyThat) {
+  const Package p = released();
+  const std::wstring log = scratch_dir(L"msi-log") + L"\\install.log";
+  RunResult r = install(p, L" /l*v " + quote_for_test(log));
+  ASSERT_EQ(r.status, 0u) << r.err;
+  expectInstalled(p, p.dir());
+  EXPECT_TRUE(onPath(p.dir() + L"\\bin"));
+  EXPECT_NE(read_file(log).find("Vek " + narrow(p.version)), std::string::npos)
+      << "the verbose log names the product";
+  for (const auto &[name, program] :
+       {std::pair{kProduct, L"Vekgui.exe"}, std::pair{kProduct + L" terminal", L"Vekterm.exe"}}) {
+    auto [target, workingDir] = shortcutTarget(menuFolder() + L"\\" + name + L".lnk");
+    EXPECT_EQ(target, p.dir() + L"\\bin\\x64\\" + program);
+    // Wine's Windows Installer takes the working folder's property for a
+    // folder of the Directory table, finds none, and leaves it empty.
+    if (!underWine()) {
+      EXPECT_EQ(workingDir, L"%USERPROFILE%") << "each user's own profile, not the installation";
+    }
+  }
+  expect_runs_as_installed(p.dir());
+
+  const std::wstring mine = p.dir() + L"\\my notes.txt";
+  write_file(mine, "mine\n");
+  r = uninstall(p);
+  ASSERT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(tree_files(p.dir()).size(), 1u) << "the user's file alone stays";
+  EXPECT_EQ(read_file(mine), "mine\n");
+  EXPECT_FALSE(file_exists(menuFolder()));
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek"));
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64"));
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + p.productCode));
+  EXPECT_EQ(pathEntries(), before_.path) << "PATH as it was";
+  remove_tree(p.dir());
+}
+
+TEST_F(Msi, InstallsIntoTheFolderGivenAndLeavesPathAloneWhenAsked) {
+  const Package p = released();
+  const std::wstring dir = scratch_dir(L"msi-folder") + L"\\" + widen("Mein Vëk ") + kVersion;
+  RunResult r = install(p, L" INSTALLDIR=" + quote_for_test(dir) + L" ADDTOPATH=0");
+  ASSERT_EQ(r.status, 0u) << r.err;
+  expectInstalled(p, dir);
+  EXPECT_FALSE(file_exists(p.dir()));
+  EXPECT_EQ(pathEntries(), before_.path);
+  expect_runs_as_installed(dir);
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_EQ(contents(dir), (std::map<std::string, std::string>{}));
+  expectRegistryAsBefore();
+}
+
+// The repair of /fa (every file again), given as its properties: Wine's
+// msiexec reads no mode letters after /f.
+TEST_F(Msi, RepairRestoresADeletedProgramAndKeepsAChangedConfiguration) {
+  const Package p = released();
+  ASSERT_EQ(install(p).status, 0u);
+  const std::wstring program = p.dir() + L"\\bin\\x64\\Vekterm.exe";
+  const std::wstring settings = p.dir() + L"\\etc\\Vekcmd_environ";
+  const std::string original = read_file(program);
+  ASSERT_TRUE(DeleteFileW(program.c_str()));
+  const std::string changed = read_file(settings) + "MY_SETTING=1\n";
+  write_file(settings, changed);
+  RunResult r = install(p, L" REINSTALL=ALL REINSTALLMODE=amus");
+  ASSERT_EQ(r.status, 0u) << r.err;
+  EXPECT_EQ(read_file(program), original);
+  EXPECT_EQ(read_file(settings), changed) << "the administrator's configuration stays";
+  ASSERT_EQ(uninstall(p).status, 0u);
+  expectRegistryAsBefore();
+}
+
+TEST_F(Msi, AnotherBuildOfTheVersionReplacesItAndKeepsAChangedConfiguration) {
+  const Package first = released(), second = rebuilt();
+  ASSERT_NE(first.productCode, second.productCode) << "codes follow the content";
+  ASSERT_EQ(install(first).status, 0u);
+  const std::wstring settings = first.dir() + L"\\etc\\Vekcmd_environ";
+  const std::string changed = read_file(settings) + "MY_SETTING=1\n";
+  write_file(settings, changed);
+  RunResult r = install(second);
+  ASSERT_EQ(r.status, 0u) << r.err;
+  EXPECT_NE(read_file(first.dir() + L"\\README.txt").find("Rebuilt."), std::string::npos);
+  EXPECT_EQ(read_file(settings), changed);
+  EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + first.productCode))
+      << "one entry for the version";
+  EXPECT_TRUE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + second.productCode));
+  EXPECT_EQ(stringValue(L"Software\\Tarquel\\Vek", L"InstallPath"), first.dir());
+  ASSERT_EQ(uninstall(second).status, 0u);
+  EXPECT_FALSE(file_exists(first.dir() + L"\\bin"));
+  expectRegistryAsBefore();
+}
+
+// As the NSIS installer's: each version in its own folder, side by side; the
+// product keys name the one installed last.
+TEST_F(Msi, TheNextVersionGoesBesideThisOne) {
+  const Package older = released(), newer = next();
+  ASSERT_EQ(install(older).status, 0u);
+  ASSERT_EQ(install(newer).status, 0u);
+  EXPECT_EQ(contents(older.dir()), contents(newer.dir()));
+  EXPECT_TRUE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + older.productCode));
+  EXPECT_TRUE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + newer.productCode));
+  EXPECT_EQ(stringValue(L"Software\\Tarquel\\Vek64", L"InstallPath"), newer.dir());
+  EXPECT_EQ(stringValue(L"Software\\Tarquel\\Vek64\\" + older.label(), L"InstallPath"),
+            older.dir());
+  EXPECT_TRUE(onPath(older.dir() + L"\\bin"));
+  EXPECT_TRUE(onPath(newer.dir() + L"\\bin"));
+
+  ASSERT_EQ(uninstall(newer).status, 0u);
+  EXPECT_FALSE(file_exists(newer.dir() + L"\\bin"));
+  EXPECT_EQ(contents(older.dir()), contents(unpackedZip())) << "the older one stays whole";
+  EXPECT_EQ(stringValue(L"Software\\Tarquel\\Vek64\\" + older.label(), L"InstallPath"),
+            older.dir());
+  EXPECT_TRUE(onPath(older.dir() + L"\\bin"));
+  ASSERT_EQ(uninstall(older).status, 0u);
+  expectRegistryAsBefore();
+}
+
+// A package whose installation fails at its end, once every file, value and
+// shortcut is in place: all of it is rolled back, and the user's file in the
+// folder stays.
+TEST_F(Msi, AFailedInstallationRollsBack) {
+  const Package p = package(build_root() + L"\\msi-test\\failing.msi",
+                            build_root() + L"\\msi-test\\failing", kVersion);
+  make_dirs(p.dir());
+  write_file(p.dir() + L"\\my notes.txt", "mine\n");
+  const auto files = contents(p.dir());
+  RunResult r = install(p);
+  EXPECT_EQ(r.status, kInstallFailure) << r.err;
+  EXPECT_EQ(contents(p.dir()), files);
+  EXPECT_FALSE(file_exists(menuFolder()));
+  expectRegistryAsBefore();
+  remove_tree(p.dir());
+}
+
+// The same version installed by the NSIS installer for all users: the two
+// would share the folder and the record. Refused before anything changes.
+TEST_F(Msi, RefusesAVersionThatTheInstallerInstalledForAllUsers) {
+  const std::wstring entry = kUninstall + L"Vek-" + kVersion;
+  RegSetAside aside({HKEY_LOCAL_MACHINE}, entry);
+  reg_set_string(HKEY_LOCAL_MACHINE, entry, L"InstallLocation", L"C:\\Tools\\Vek");
+  RunResult r = install(released());
+  EXPECT_EQ(r.status, kInstallFailure) << r.err;
+  EXPECT_FALSE(file_exists(released().dir()));
+  reg_delete_tree(HKEY_LOCAL_MACHINE, entry);
+  expectRegistryAsBefore();
+}
+
+// Windows Installer runs one installation at a time: while one holds the
+// execution mutex, another msiexec ends with 1618 and changes nothing.
+TEST_F(Msi, ASecondInstallationWhileOneRunsChangesNothing) {
+  if (underWine())
+    GTEST_SKIP() << "Wine's Windows Installer has no execution mutex: two run at once";
+  HANDLE running = CreateMutexW(nullptr, TRUE, L"Global\\_MSIExecute");
+  ASSERT_NE(running, nullptr);
+  RunResult r = install(released());
+  ReleaseMutex(running);
+  CloseHandle(running);
+  EXPECT_EQ(r.status, kInstallAlreadyRunning) << r.err;
+  EXPECT_FALSE(file_exists(released().dir()));
+  expectRegistryAsBefore();
+}
+
+}  // namespace
