@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "batch_options.h"
-#include "child.h"
+#include "child_line.h"
 #include "exit_status.h"
 #include "fuzz_input.h"
 

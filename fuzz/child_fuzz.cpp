@@ -4,7 +4,7 @@
 // documented rules. Input parts: a flags byte (bound, quoting, forms), the
 // program, the fixed text, the separator, then the arguments.
 #include "argv_rules.h"
-#include "child.h"
+#include "child_line.h"
 #include "fuzz_input.h"
 
 namespace {
@@ -24,11 +24,11 @@ bool breaks(Child child, LineBound bound) {
                          ->forInterpreter;
   std::string line = head;
   switch (bound) {
-    case LineBound::WholeLineWithin9999:
+    case LineBound::WholeLine:
       return render_child(child)->forInterpreter.size() > kWholeLineLimit;
-    case LineBound::StartWithin9999:
+    case LineBound::ProgramAndFixedText:
       return head.size() > kWholeLineLimit;
-    case LineBound::EachArgumentWithin9900:
+    case LineBound::EachArgumentLine:
       if (head.size() > kWholeLineLimit)
         return true;
       for (const auto &arg : child.args) {
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (!line)
     return 0;
   const std::string &text = line->forInterpreter;
-  if (child.bound == LineBound::WholeLineWithin9999 || child.bound == LineBound::StartWithin9999)
-    FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::StartWithin9999);
+  if (child.bound == LineBound::WholeLine || child.bound == LineBound::ProgramAndFixedText)
+    FUZZ_CHECK(text.size() <= kWholeLineLimit || child.bound == LineBound::ProgramAndFixedText);
   if (child.interpreterForm) {
     // The direct line lacks the interpreter's extra first quote and the
     // closing quote written for it, and nothing else.

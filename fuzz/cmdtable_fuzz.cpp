@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "child.h"
+#include "child_line.h"
 #include "cmdtable.h"
 #include "command_child.h"
 #include "command_suggest.h"

@@ -12,9 +12,11 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "display.h"
 #include "package_testing.h"
 #include "registry.h"
 #include "text.h"
@@ -101,10 +103,8 @@ std::wstring setupExe() { return release_dir() + L"\\" + package_name() + L"-set
 class InstallerPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("VEK_TEST_DISPLAY"))
-      GTEST_SKIP() << "no display";
-    if (!GetSystemMetrics(SM_CXSCREEN))
-      GTEST_SKIP() << "no screen";
+    if (std::optional<std::string> why = missing_display())
+      GTEST_SKIP() << *why;
     ASSERT_TRUE(file_exists(setupExe()));
     // The prefix says Windows 7; the installer wants 10 version 1903 or later.
     reg_set_string(HKEY_CURRENT_USER,

@@ -37,7 +37,7 @@ const std::wstring kUserEnvironment = L"Environment";
 const std::wstring kMachineEnvironment =
     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 
-// The installer's and uninstaller's statuses, as README.md lists them.
+// The installer's and uninstaller's statuses, as docs/INSTALLING.md lists them.
 constexpr unsigned long kBadOption = 2;
 constexpr unsigned long kNotRecorded = 3;
 constexpr unsigned long kInUse = 4;

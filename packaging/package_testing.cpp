@@ -58,7 +58,7 @@ void expect_runs_as_installed(const std::wstring &home) {
   std::string expectedHome = narrow(blank ? short_path(home) : home);
   RunResult h = run(home + L"\\bin\\x64\\Vek.exe", {"VEKHOME"});
   EXPECT_EQ(h.status, 0u) << h.err;
-  EXPECT_EQ(h.raw_out, expectedHome);
+  EXPECT_EQ(h.rawOut, expectedHome);
   const std::vector<std::pair<const wchar_t *, std::vector<std::string>>> commands = {
       {L"\\bin\\Vek.exe", {"CMD", "INSTALL", "my pkg.tar.gz"}},
       {L"\\bin\\x64\\Vek.exe", {"CMD", "INSTALL", "my pkg.tar.gz"}},

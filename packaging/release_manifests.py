@@ -169,7 +169,7 @@ def winget_manifests(args, installer_name, installer_sha256):
         "InstallerSwitches": {"Silent": "/S", "SilentWithProgress": "/S",
                               "InstallLocation": "/D=<INSTALLPATH>", "Log": "/LOG=<LOGPATH>"},
         # Each version has a folder of its own: an upgrade replaces the one
-        # installed (README.md, "Upgrades").
+        # installed (docs/INSTALLING.md, "Upgrades").
         "UpgradeBehavior": "uninstallPrevious",
         "ExpectedReturnCodes": [{"InstallerReturnCode": code, "ReturnResponse": response}
                                 for code, response in INSTALLER_RETURN_CODES],

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
-# SHA256SUMS signed with a throwaway GnuPG key (VEK_SIGN_SUMS): the README's
+# SHA256SUMS signed with a throwaway GnuPG key (VEK_SIGN_SUMS): docs/RELEASING.md's
 # command verifies it, and refuses a changed SHA256SUMS.
 #   cmake -DSETTINGS=release_settings.cmake -DWORK=dir -P sums_signing_test.cmake
 set(ENV{GNUPGHOME} "${WORK}/gnupg")
@@ -19,7 +19,7 @@ set(release "${WORK}/release")
 if(NOT EXISTS "${release}/SHA256SUMS.asc")
   message(FATAL_ERROR "no SHA256SUMS.asc in ${release}")
 endif()
-# As the README says to check it.
+# As docs/RELEASING.md says to check it.
 execute_process(COMMAND gpg --verify SHA256SUMS.asc SHA256SUMS
                 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET WORKING_DIRECTORY "${release}")
 string(REPEAT 0 64 no_sum)

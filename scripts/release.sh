@@ -6,9 +6,9 @@
 #   VEK_DOWNLOAD_URL=url      where the files will be published (the manifests'
 #                             addresses; default: the project's, in cmake/version.cmake)
 #   VEK_SIGN_CERT, VEK_SIGN_KEY, VEK_SIGN_TIMESTAMP_URL, VEK_SIGN_PASSWORD_FILE
-#                             sign it (README: "Signing a release")
+#                             sign it (docs/RELEASING.md: "Signing a release")
 #   VEK_SIGNATURES=file.zip   attach a published release's signatures instead
-#                             (README: "Checking a release")
+#                             (docs/RELEASING.md: "Checking a release")
 #   VEK_ENGINE_DIR=dir        the engine for the ZIP and the installer (else the
 #                             stand-ins, and the release says so)
 #   VEK_SIGN_SUMS=key         sign SHA256SUMS with this GnuPG key (SHA256SUMS.asc)

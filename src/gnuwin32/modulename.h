@@ -6,7 +6,7 @@
 #include <string>
 
 /// The full path of the running program, read into a buffer that starts at one
-/// byte and doubles until the name fits; nullopt when the system gives none
+/// byte and doubles until the name fits; std::nullopt if the system gives none
 /// or memory runs out.
 std::optional<std::string> running_program_path();
 

@@ -11,7 +11,7 @@ struct UserRelease {
   void operator()(char *dir) const { freeVekUser(dir); }
 };
 
-/// The directory, released with freeVekUser when the owner goes; null when
+/// The directory, freed with freeVekUser when the owner is destroyed; null if
 /// none was found.
 using OwnedUser = std::unique_ptr<char, UserRelease>;
 

@@ -56,11 +56,11 @@ TEST(ProgramRuntime, UncaughtExceptionEndsInTerminate) {
 /// written at once, standard output when it is flushed (here at exit).
 TEST(ProgramRuntime, StandardErrorUnbufferedInOneFile) {
   RunOptions options;
-  options.output_file = scratch_dir() + L"\\both.log";
+  options.outputFile = scratch_dir() + L"\\both.log";
   RunResult result = run(test_bin() + L"\\program_runtime_probe.exe", {"order"}, options);
   ASSERT_TRUE(result.started);
   EXPECT_EQ(result.status, 0u);
-  EXPECT_EQ(result.raw_out, "warning one\r\nwarning two\r\nresult\r\n");
+  EXPECT_EQ(result.rawOut, "warning one\r\nwarning two\r\nresult\r\n");
 }
 
 }  // namespace

@@ -48,9 +48,7 @@ std::optional<std::string> currentDirectory() {
   return dir;
 }
 
-[[noreturn]] void noUserDirectory() {
-  Vek_Suicide(const_cast<char *>("Cannot determine Vek user directory"));
-}
+[[noreturn]] void noUserDirectory() { Vek_Suicide("Cannot determine Vek user directory"); }
 
 }  // namespace
 

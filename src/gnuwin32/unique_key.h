@@ -11,7 +11,7 @@ struct KeyCloser {
   void operator()(HKEY key) const { RegCloseKey(key); }
 };
 
-/// Closes its key when it goes; holds null for none. Never holds one of the
+/// Closes its key when destroyed; holds null for none. Never holds one of the
 /// predefined roots (HKEY_CURRENT_USER...), which are not closed.
 using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 

@@ -1,10 +1,6 @@
 #include "userdir.h"
 
-namespace {
-
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
-}  // namespace
+#include "path_separator.h"
 
 std::optional<std::string> choose_user_directory(const UserDirectorySources &sources) {
   if (sources.vekUser)
@@ -22,7 +18,7 @@ std::optional<std::string> choose_user_directory(const UserDirectorySources &sou
 }
 
 void trim_user_directory(std::string &dir) {
-  while (dir.size() > 1 && isSeparator(dir.back())) {
+  while (dir.size() > 1 && is_path_separator(dir.back())) {
     std::size_t last = dir.size() - 1;
     if ((last == 1 || last == 2) && dir[last - 1] == ':')
       break;

@@ -8,7 +8,8 @@
 #include <string>
 
 /// The sources of the user directory, in the order they are tried. Variables
-/// are null when unset; a source function gives nothing when it yields nothing.
+/// are null when unset; a source function returns std::nullopt if it has no
+/// directory.
 struct UserDirectorySources {
   const char *vekUser = nullptr;  ///< VEK_USER
   const char *home = nullptr;     ///< HOME
@@ -21,7 +22,7 @@ struct UserDirectorySources {
 /// The first source that yields a directory: VEK_USER, then HOME (even when
 /// empty), the Documents folder, HOMEDRIVE followed by HOMEPATH when both are
 /// set (the current directory is then not tried), the current directory.
-/// Nothing when no source yields one.
+/// std::nullopt if no source yields one.
 std::optional<std::string> choose_user_directory(const UserDirectorySources &sources);
 
 /// Removes trailing '/' and '\' one at a time, keeping a first character and

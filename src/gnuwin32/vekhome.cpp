@@ -73,11 +73,11 @@ extern "C" char *getVEKHOME(int m) {
 
 extern "C" void freeVEKHOME(char *s) { std::free(s); }
 
-extern "C" void Vek_putenv_path_cpy(char *varname, char *value, int fixslash) {
+extern "C" void Vek_putenv_path_cpy(const char *varname, const char *value, int fixslash) {
   size_t size = std::strlen(varname) + std::strlen(value) + 2;
   char *assignment = static_cast<char *>(std::malloc(size));
   if (!assignment)
-    Vek_Suicide(const_cast<char *>("Allocation error"));
+    Vek_Suicide("Allocation error");
   std::snprintf(assignment, size, "%s=%s", varname, value);
   if (fixslash)
     for (char *p = assignment; *p; p++)
@@ -86,7 +86,7 @@ extern "C" void Vek_putenv_path_cpy(char *varname, char *value, int fixslash) {
   putenv(assignment);  // stays allocated: the environment now owns it
 }
 
-extern "C" void Vek_Suicide(char *s) {
+extern "C" void Vek_Suicide(const char *s) {
   std::fprintf(stderr, "FATAL ERROR:%s\n", s);
   std::exit(kFatalError);
 }

@@ -29,11 +29,11 @@ void freeVEKHOME(char *s);
 /// Puts "varname=value" into the process environment, with every backslash of
 /// the assignment turned into a slash when fixslash is non-zero. The assignment
 /// stays allocated for the life of the process. Out of memory: fatal error.
-void Vek_putenv_path_cpy(char *varname, char *value, int fixslash);
+void Vek_putenv_path_cpy(const char *varname, const char *value, int fixslash);
 
 /// Writes "FATAL ERROR:" and s and a line feed to standard error, and ends the
 /// process with status 2.
-__attribute__((noreturn)) void Vek_Suicide(char *s);
+__attribute__((noreturn)) void Vek_Suicide(const char *s);
 
 /// The home of a registered installation, for programs that do not lie inside
 /// an installation tree. Tried in turn, the first to give one winning: VEK_HOME

@@ -8,23 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "utf16.h"
 #include "vekhome.h"
 
-namespace {
-
-std::wstring fromUtf8(const char *s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s, -1, nullptr, 0);
-  std::wstring wide(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 0)
-    MultiByteToWideChar(CP_UTF8, 0, s, -1, wide.data(), n);
-  return wide;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char **argv) {
   if (argc > 1) {
-    SetEnvironmentVariableW(L"VEK_HOME", fromUtf8(argv[1]).c_str());
+    SetEnvironmentVariableW(L"VEK_HOME", utf8_to_utf16(argv[1]).c_str());
     const char *seen = std::getenv("VEK_HOME");
     if (seen && std::strcmp(seen, argv[1]) == 0)
       return 102;

@@ -85,7 +85,7 @@ TEST(EnvironmentAssignment, FixslashTurnsEveryBackslash) {
 }
 
 TEST(EnvironmentAssignment, SetsTheProcessEnvironment) {
-  Vek_putenv_path_cpy(const_cast<char *>("VEK_TEST_X"), const_cast<char *>("a\\b"), 1);
+  Vek_putenv_path_cpy("VEK_TEST_X", "a\\b", 1);
   ASSERT_NE(std::getenv("VEK_TEST_X"), nullptr);
   EXPECT_STREQ(std::getenv("VEK_TEST_X"), "a/b");
 }

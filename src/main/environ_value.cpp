@@ -1,8 +1,8 @@
 #include "environ_value.h"
 
-#include <windows.h>
-
 #include <cstring>
+
+#include "utf16.h"
 
 bool fits_environment_value(const char *value) {
   std::size_t bytes = std::strlen(value);
@@ -10,6 +10,6 @@ bool fits_environment_value(const char *value) {
     return false;
   if (bytes <= kEnvironValueCharacters)  // never more characters than bytes
     return true;
-  int characters = MultiByteToWideChar(CP_UTF8, 0, value, int(bytes), nullptr, 0);
-  return characters > 0 && std::size_t(characters) <= kEnvironValueCharacters;
+  std::size_t characters = utf16_length({value, bytes});
+  return characters > 0 && characters <= kEnvironValueCharacters;
 }

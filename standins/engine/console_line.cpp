@@ -95,7 +95,7 @@ long cells(std::wstring_view text) {
 HANDLE output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
 /// The cursor as a cell number counted along the screen buffer's rows, and the
-/// buffer's width; nullopt when the console does not say.
+/// buffer's width; std::nullopt if the console does not say.
 std::optional<std::pair<long, long>> cursorCell() {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(output(), &info) || info.dwSize.X <= 0)

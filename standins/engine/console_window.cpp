@@ -93,14 +93,7 @@ struct Session {
 
 Session session;
 
-std::string utf8(const std::wstring &text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                              nullptr);
-  std::string out(n > 0 ? n : 0, '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string utf8(const std::wstring &text) { return utf16_to_utf8(text); }
 
 /// Appends text (UTF-8, lines ended by "\n") at the end of the output area.
 void write(std::string_view text) {

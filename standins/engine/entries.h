@@ -10,7 +10,7 @@
 #include <vector>
 
 /// The help text of the entry PKG:::.NAME (written without its "()"), or
-/// nullopt when the stand-in does not know the entry.
+/// std::nullopt if the stand-in does not know the entry.
 std::optional<std::string> entry_usage(std::string_view entry);
 
 /// True when the script arguments ask for help: "--help" or "-h" as an

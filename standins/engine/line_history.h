@@ -18,7 +18,7 @@ class LineHistory {
   std::optional<std::wstring> older(const std::wstring &typed);
 
   /// The line after the one shown, or what was being typed after the newest;
-  /// nullopt when no earlier line is shown.
+  /// std::nullopt if no earlier line is shown.
   std::optional<std::wstring> newer();
 
  private:

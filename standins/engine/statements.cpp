@@ -18,7 +18,7 @@ constexpr auto kStatements = std::to_array<Statement>({
     {"env NAME", "write the value of the environment variable NAME, or <unset>"},
     {"args", "write each script argument (after --args) on a line of its own"},
     {"quit [N]", "end the run with status N (default 0)"},
-    {"wait N", "wait N seconds; Ctrl-C at the console cuts it short"},
+    {"wait N", "wait N seconds; Ctrl-C at the console, Esc in the window, cuts it short"},
     {"PKG:::.NAME()", "report a call of a package entry with the script arguments"},
     {"usage TEXT", "write TEXT and end with status 0 when the script arguments hold --help"},
     {"help", "write this list"},
@@ -88,6 +88,56 @@ bool isLeaveWord(std::string_view word, std::string_view s) {
   return word == "exit" || s == "exit()" || s == "q" || s == "q()" || s == "quit()";
 }
 
+StatementResult envStatement(std::string_view rest) {
+  StatementResult r;
+  std::string name(trimmed(rest));
+  if (name.empty()) {
+    r.error = "Error: env needs the name of an environment variable: env NAME\n";
+  } else {
+    const char *value = std::getenv(name.c_str());
+    r.out = std::string(value ? value : "<unset>") + "\n";
+  }
+  return r;
+}
+
+StatementResult waitStatement(std::string_view rest) {
+  StatementResult r;
+  auto seconds = parseStatus(trimmed(rest));
+  if (!seconds || *seconds < 0)
+    r.error = "Error: invalid number of seconds '" + std::string(rest) + "'\n";
+  else
+    r.wait_seconds = unsigned(*seconds);
+  return r;
+}
+
+StatementResult quitStatement(std::string_view rest) {
+  StatementResult r;
+  r.quit = parseStatus(trimmed(rest));
+  if (!r.quit)
+    r.error = "Error: invalid status '" + std::string(rest) + "'\n";
+  return r;
+}
+
+/// A call of a package entry (its usage when the script arguments ask for
+/// help and the entry has one), else an unknown statement.
+StatementResult entryOrUnknown(std::string_view s, const std::vector<std::string> &scriptArgs) {
+  StatementResult r;
+  if (!isEntryCall(s)) {
+    r.error = "Error: unknown statement: " + std::string(s) + " (help lists the statements)\n";
+    return r;
+  }
+  std::string_view entry = s.substr(0, s.size() - 2);
+  if (auto usage = entry_usage(entry); usage && asks_for_help(scriptArgs)) {
+    r.out = *usage;
+    return r;
+  }
+  r.out = "called " + std::string(entry);
+  for (const auto &arg : scriptArgs)
+    r.out += " [" + arg + "]";
+  r.out += "\n";
+  return r;
+}
+
 }  // namespace
 
 std::string_view session_banner() {
@@ -104,13 +154,7 @@ StatementResult run_statement(std::string_view statement,
   if (word == "show") {
     r.out = std::string(rest) + "\n";
   } else if (word == "env") {
-    std::string name(trimmed(rest));
-    if (name.empty()) {
-      r.error = "Error: env needs the name of an environment variable: env NAME\n";
-    } else {
-      const char *value = std::getenv(name.c_str());
-      r.out = std::string(value ? value : "<unset>") + "\n";
-    }
+    return envStatement(rest);
   } else if (isLeaveWord(word, s)) {
     r.error = "Error: '" + std::string(s) + "' is not a statement here: quit ends the run " +
               "(quit N ends it with status N)\n";
@@ -125,30 +169,11 @@ StatementResult run_statement(std::string_view statement,
       r.quit = 0;
     }
   } else if (word == "wait") {
-    auto seconds = parseStatus(trimmed(rest));
-    if (!seconds || *seconds < 0)
-      r.error = "Error: invalid number of seconds '" + std::string(rest) + "'\n";
-    else
-      r.wait_seconds = unsigned(*seconds);
+    return waitStatement(rest);
   } else if (word == "quit") {
-    r.quit = parseStatus(trimmed(rest));
-    if (!r.quit)
-      r.error = "Error: invalid status '" + std::string(rest) + "'\n";
+    return quitStatement(rest);
   } else {
-    std::string text(s);
-    if (isEntryCall(s)) {
-      std::string_view entry = s.substr(0, s.size() - 2);
-      if (auto usage = entry_usage(entry); usage && asks_for_help(script_args)) {
-        r.out = *usage;
-        return r;
-      }
-      r.out = "called " + std::string(entry);
-      for (const auto &arg : script_args)
-        r.out += " [" + arg + "]";
-      r.out += "\n";
-    } else {
-      r.error = "Error: unknown statement: " + text + " (help lists the statements)\n";
-    }
+    return entryOrUnknown(s, script_args);
   }
   return r;
 }

@@ -9,7 +9,8 @@
 //                   writes its usage instead (entries.h)
 //   usage TEXT      when the script arguments ask for help, writes TEXT and
 //                   ends the run with status 0; else does nothing
-//   wait N          waits N seconds (Ctrl-C at the console cuts it short)
+//   wait N          waits N seconds (Ctrl-C at the console, Esc in the window, cuts
+//                   it short)
 //   help            writes these statements, one a line
 // Blank lines and lines starting with # do nothing. What users of other
 // shells type to leave (exit, q(), ...) is answered with how quit ends the

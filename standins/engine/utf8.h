@@ -1,14 +1,13 @@
-// UTF-8 to UTF-16 for the stand-in's wide file and console calls.
-#pragma once
-
-#include <windows.h>
+// UTF-8 to UTF-16 for the stand-in's wide file and console calls: the
+// programs' own conversion.
+#ifndef VEK_STANDINS_UTF8_H
+#define VEK_STANDINS_UTF8_H
 
 #include <string>
 
-inline std::wstring wide(const std::string &utf8) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring out(n > 0 ? n - 1 : 0, L'\0');
-  if (n > 1)
-    MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, out.data(), n);
-  return out;
-}
+#include "utf16.h"
+
+/// utf8 in UTF-16 (utf8_to_utf16).
+inline std::wstring wide(const std::string &utf8) { return utf8_to_utf16(utf8); }
+
+#endif

@@ -4,25 +4,11 @@
 
 #include <cstdlib>
 
+#include "line_escape.h"
+
 namespace {
 
 constexpr const wchar_t *kTraceVariable = L"VEK_STANDIN_TRACE";
-
-std::string escaped(std::string_view value) {
-  std::string out;
-  for (char c : value) {
-    // clang-format off
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-    // clang-format on
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -34,7 +20,7 @@ TraceLine &TraceLine::text(std::string_view key, std::string_view value) {
     line_ += '\t';
     line_ += key;
     line_ += '=';
-    line_ += escaped(value);
+    line_ += escape_line_value(value);
   }
   return *this;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-/// One line of the trace, written when it goes out of scope. Does nothing when
+/// One line of the trace, written when it is destroyed. Does nothing when
 /// no trace file is named; a file that cannot be opened is ignored.
 class TraceLine {
  public:

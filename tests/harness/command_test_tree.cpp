@@ -40,14 +40,14 @@ CommandTree::CommandTree(const std::wstring &name) {
 }
 
 RunOptions CommandTree::options(const EnvChanges &changes) const {
-  RunOptions o;
-  o.env = {{L"VEK_RECORD", record},
-           {L"VEK_RECORD_ENV", kRecordedEnv},
-           {L"PATH", tools + L";" + oldPath},
-           {L"HOME", user},
-           {L"VEK_USER", std::nullopt}};
-  o.env.insert(o.env.end(), changes.begin(), changes.end());
-  return o;
+  RunOptions options;
+  options.env = {{L"VEK_RECORD", record},
+                 {L"VEK_RECORD_ENV", kRecordedEnv},
+                 {L"PATH", tools + L";" + oldPath},
+                 {L"HOME", user},
+                 {L"VEK_USER", std::nullopt}};
+  options.env.insert(options.env.end(), changes.begin(), changes.end());
+  return options;
 }
 
 RunResult CommandTree::vek(const std::vector<std::string> &args, const EnvChanges &changes) const {

@@ -1,7 +1,8 @@
 // For command tests: a copy of an installed tree whose Vekterm.exe and open.exe
 // are the recording program, with recorders for outside programs (texify, sh,
 // perl, make, ...) in a tools folder put first on the child's PATH.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_COMMAND_TEST_TREE_H
+#define VEK_TESTS_HARNESS_COMMAND_TEST_TREE_H
 
 #include <optional>
 #include <string>
@@ -36,3 +37,5 @@ struct CommandTree {
   /// The one record written; a failure when there is none or more.
   Record only() const;
 };
+
+#endif

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+#include "line_escape.h"
 #include "record.h"
 #include "text.h"
 #include "trees.h"
@@ -38,7 +39,7 @@ std::wstring installed_program(Home home, const wchar_t *name) {
 Traced::Traced() : dir(scratch_dir()), trace(dir + L"\\trace.txt") {
   options.env = {{L"VEK_STANDIN_TRACE", trace}};
   options.cwd = dir;
-  options.timeout_ms = 30000;
+  options.timeoutMs = 30000;
 }
 
 std::string TraceCall::get(const std::string &key) const {
@@ -74,7 +75,7 @@ std::vector<TraceCall> read_trace(const std::wstring &file) {
       std::string_view field = line.substr(0, tab);
       auto eq = field.find('=');
       call.fields.emplace_back(std::string(field.substr(0, eq)),
-                               unescape_record_value(field.substr(eq + 1)));
+                               unescape_line_value(field.substr(eq + 1)));
     }
     calls.push_back(call);
     start = end + 1;
@@ -107,11 +108,11 @@ RunResult run_with_terminal_pipes(const std::wstring &program, const std::vector
   withPipes.input = input;
   if (pipes.input) {
     PtyPipe ptyIn(true, 0);
-    withPipes.input_pipe = {ptyIn.client, ptyIn.server};
+    withPipes.inputPipe = {ptyIn.client, ptyIn.server};
   }
   if (pipes.output) {
     PtyPipe ptyOut(false, 0);
-    withPipes.output_pipe = {ptyOut.client, ptyOut.server};
+    withPipes.outputPipe = {ptyOut.client, ptyOut.server};
   }
   return run(program, args, withPipes);
 }
@@ -144,7 +145,7 @@ std::string shell_quoted(const std::string &text) {
   return out + "'";
 }
 
-std::optional<int> run_unix_script(const std::string &script, unsigned timeout_ms) {
+std::optional<int> run_unix_script(const std::string &script, unsigned timeoutMs) {
   std::wstring dir = scratch_dir(L"-unix" + std::to_wstring(GetTickCount64()));
   std::wstring done = dir + L"\\done";
   auto scriptPath = unix_path(dir + L"\\script.sh");
@@ -163,7 +164,7 @@ std::optional<int> run_unix_script(const std::string &script, unsigned timeout_m
     return std::nullopt;
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(50))
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(50))
     if (file_exists(done))
       return std::atoi(read_file(done).c_str());
   return std::nullopt;

@@ -63,13 +63,13 @@ RunResult run_with_terminal_pipes(const std::wstring &program, const std::vector
                                   const RunOptions &options, TerminalPipes pipes,
                                   const std::string &input = "");
 
-/// The Linux path of a Windows path, or nullopt when Wine gives none.
+/// The Linux path of a Windows path, or std::nullopt if Wine gives none.
 std::optional<std::string> unix_path(const std::wstring &windows_path);
 
 /// Runs a shell script on the Linux side and waits for it to end (polling: Wine
 /// does not wait for Linux processes). Its exit status, or nullopt on timeout
 /// or when it cannot be started.
-std::optional<int> run_unix_script(const std::string &script, unsigned timeout_ms = 60000);
+std::optional<int> run_unix_script(const std::string &script, unsigned timeoutMs = 60000);
 
 /// True when the Linux program exists (for GTEST_SKIP).
 bool unix_program_exists(const std::string &path);

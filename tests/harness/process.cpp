@@ -79,100 +79,141 @@ std::wstring quote_for_test(const std::wstring &arg) {
   return out + L"\"";
 }
 
-RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
-                   const std::wstring &application) {
-  RunResult result;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+namespace {
+
+/// The child's ends and this process's ends of its three standard streams,
+/// and the one file for both output streams when the options name one.
+struct ChildStreams {
+  HANDLE inRead = nullptr, inWrite = nullptr;
+  HANDLE outRead = nullptr, outWrite = nullptr;
+  HANDLE errRead = nullptr, errWrite = nullptr;
   HANDLE bothFile = INVALID_HANDLE_VALUE;
-  if (!options.output_file.empty()) {
+};
+
+/// Makes the streams the options ask for; false if the output file cannot be
+/// made.
+bool openStreams(const RunOptions &options, ChildStreams &streams) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  if (!options.outputFile.empty()) {
     // One handle for both, as the command interpreter's 2>&1 duplicates it:
     // the streams share the file's position, and their order is the writes'.
-    bothFile = CreateFileW(options.output_file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (bothFile == INVALID_HANDLE_VALUE)
-      return result;
+    streams.bothFile = CreateFileW(options.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                   &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (streams.bothFile == INVALID_HANDLE_VALUE)
+      return false;
   }
-  HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
-  if (options.input_pipe.child) {
-    inRead = options.input_pipe.child;
-    inWrite = options.input_pipe.ours;
+  if (options.inputPipe.child) {
+    streams.inRead = options.inputPipe.child;
+    streams.inWrite = options.inputPipe.ours;
   } else {
-    CreatePipe(&inRead, &inWrite, &inherit, 0);
-    SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
+    CreatePipe(&streams.inRead, &streams.inWrite, &inherit, 0);
+    SetHandleInformation(streams.inWrite, HANDLE_FLAG_INHERIT, 0);
   }
-  if (options.output_pipe.child) {
-    outWrite = options.output_pipe.child;
-    outRead = options.output_pipe.ours;
+  if (options.outputPipe.child) {
+    streams.outWrite = options.outputPipe.child;
+    streams.outRead = options.outputPipe.ours;
   } else {
-    CreatePipe(&outRead, &outWrite, &inherit, 0);
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    CreatePipe(&streams.outRead, &streams.outWrite, &inherit, 0);
+    SetHandleInformation(streams.outRead, HANDLE_FLAG_INHERIT, 0);
   }
-  CreatePipe(&errRead, &errWrite, &inherit, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  CreatePipe(&streams.errRead, &streams.errWrite, &inherit, 0);
+  SetHandleInformation(streams.errRead, HANDLE_FLAG_INHERIT, 0);
+  return true;
+}
 
+STARTUPINFOW startupFor(const RunOptions &options, const ChildStreams &streams) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = options.no_input ? nullptr : inRead;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = errWrite;
-  if (bothFile != INVALID_HANDLE_VALUE)
-    startup.hStdOutput = startup.hStdError = bothFile;
-  if (options.show_window) {
+  startup.hStdInput = options.noInput ? nullptr : streams.inRead;
+  startup.hStdOutput = streams.outWrite;
+  startup.hStdError = streams.errWrite;
+  if (streams.bothFile != INVALID_HANDLE_VALUE)
+    startup.hStdOutput = startup.hStdError = streams.bothFile;
+  if (options.showWindow) {
     startup.dwFlags |= STARTF_USESHOWWINDOW;
-    startup.wShowWindow = *options.show_window;
+    startup.wShowWindow = *options.showWindow;
   }
-  PROCESS_INFORMATION process{};
+  return startup;
+}
+
+/// Creates the child; true if it started.
+bool createChild(const std::wstring &cmdline, const RunOptions &options,
+                 const std::wstring &application, STARTUPINFOW &startup,
+                 PROCESS_INFORMATION &process) {
   std::wstring env = environmentBlock(options);
   std::wstring line = cmdline;
+  bool started = false;
   // Wine, heavily loaded, now and then fails a start with "internal error";
   // that is not what a test is about, so try again.
   for (int attempt = 0; attempt < 5; attempt++, Sleep(200)) {
-    result.started = CreateProcessW(application.empty() ? nullptr : application.c_str(),
-                                    line.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                    env.data(), options.cwd.empty() ? nullptr : options.cwd.c_str(),
-                                    &startup, &process);
-    if (result.started || GetLastError() != ERROR_INTERNAL_ERROR)
+    started = CreateProcessW(application.empty() ? nullptr : application.c_str(), line.data(),
+                             nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, env.data(),
+                             options.cwd.empty() ? nullptr : options.cwd.c_str(), &startup,
+                             &process);
+    if (started || GetLastError() != ERROR_INTERNAL_ERROR)
       break;
     line = cmdline;
   }
-  CloseHandle(inRead);
-  CloseHandle(outWrite);
-  CloseHandle(errWrite);
-  if (bothFile != INVALID_HANDLE_VALUE)
-    CloseHandle(bothFile);
-  if (!result.started) {
-    CloseHandle(inWrite);
-    CloseHandle(outRead);
-    CloseHandle(errRead);
-    return result;
-  }
-  std::thread outReader(drain, outRead, &result.raw_out);
-  std::thread errReader(drain, errRead, &result.raw_err);
+  return started;
+}
+
+/// Feeds the input, waits for the child (ended at the time-out) and reads its
+/// status and both output streams into result.
+void collect(const RunOptions &options, ChildStreams &streams, const PROCESS_INFORMATION &process,
+             RunResult &result) {
+  std::thread outReader(drain, streams.outRead, &result.rawOut);
+  std::thread errReader(drain, streams.errRead, &result.rawErr);
   DWORD written = 0;
   if (!options.input.empty())
-    WriteFile(inWrite, options.input.data(), DWORD(options.input.size()), &written, nullptr);
+    WriteFile(streams.inWrite, options.input.data(), DWORD(options.input.size()), &written,
+              nullptr);
   // A terminal's pipe stays open while the child runs, as a terminal's would:
   // a child that looks at a closed one sees a broken pipe instead.
-  bool keepInputOpen = options.input_pipe.child != nullptr;
+  bool keepInputOpen = options.inputPipe.child != nullptr;
   if (!keepInputOpen)
-    CloseHandle(inWrite);
-  if (WaitForSingleObject(process.hProcess, options.timeout_ms) == WAIT_TIMEOUT) {
-    result.timed_out = true;
+    CloseHandle(streams.inWrite);
+  if (WaitForSingleObject(process.hProcess, options.timeoutMs) == WAIT_TIMEOUT) {
+    result.timedOut = true;
     TerminateProcess(process.hProcess, 0xDEAD);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   GetExitCodeProcess(process.hProcess, &result.status);
   if (keepInputOpen)
-    CloseHandle(inWrite);
+    CloseHandle(streams.inWrite);
   outReader.join();
   errReader.join();
-  if (!options.output_file.empty())
-    result.raw_out = read_file(options.output_file);
-  result.out = asText(result.raw_out);
-  result.err = asText(result.raw_err);
-  CloseHandle(outRead);
-  CloseHandle(errRead);
+}
+
+}  // namespace
+
+RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
+                   const std::wstring &application) {
+  RunResult result;
+  ChildStreams streams;
+  if (!openStreams(options, streams))
+    return result;
+  STARTUPINFOW startup = startupFor(options, streams);
+  PROCESS_INFORMATION process{};
+  result.started = createChild(cmdline, options, application, startup, process);
+  CloseHandle(streams.inRead);
+  CloseHandle(streams.outWrite);
+  CloseHandle(streams.errWrite);
+  if (streams.bothFile != INVALID_HANDLE_VALUE)
+    CloseHandle(streams.bothFile);
+  if (!result.started) {
+    CloseHandle(streams.inWrite);
+    CloseHandle(streams.outRead);
+    CloseHandle(streams.errRead);
+    return result;
+  }
+  collect(options, streams, process, result);
+  if (!options.outputFile.empty())
+    result.rawOut = read_file(options.outputFile);
+  result.out = asText(result.rawOut);
+  result.err = asText(result.rawErr);
+  CloseHandle(streams.outRead);
+  CloseHandle(streams.errRead);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return result;
@@ -227,8 +268,8 @@ bool Started::outputClosedWithin(unsigned ms) {
   }
 }
 
-Started start_program(const std::wstring &program, const std::vector<std::string> &args,
-                      const RunOptions &options, bool suspended) {
+Started launch_program(const std::wstring &program, const std::vector<std::string> &args,
+                       const RunOptions &options, bool suspended) {
   // The child inherits every inheritable handle, and this program's own
   // standard handles hold the test runner's pipe: a child that Wine leaves in
   // its start-up when its parent is killed (see NOTES) would keep that pipe

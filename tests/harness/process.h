@@ -1,7 +1,8 @@
 // Starting a program from a test: command line, environment, working folder
 // and standard input chosen by the test; exit status and both output streams
 // captured.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_PROCESS_H
+#define VEK_TESTS_HARNESS_PROCESS_H
 
 #include <optional>
 #include <string>
@@ -20,26 +21,26 @@ struct RunOptions {
   /// Variables to set (a value) or remove (nullopt) in the child's environment,
   /// on top of this process's own.
   std::vector<std::pair<std::wstring, std::optional<std::wstring>>> env;
-  std::wstring cwd;       ///< empty: this process's
-  std::string input;      ///< fed to standard input through a pipe
-  bool no_input = false;  ///< no standard input at all, as a shortcut starts a GUI program
-  unsigned timeout_ms = 120000;
-  std::optional<unsigned short> show_window;  ///< the start-up information's show-window value
-  PipeEnds input_pipe;                        ///< empty: an anonymous pipe
-  PipeEnds output_pipe;                       ///< empty: an anonymous pipe
+  std::wstring cwd;      ///< empty: this process's
+  std::string input;     ///< fed to standard input through a pipe
+  bool noInput = false;  ///< no standard input at all, as a shortcut starts a GUI program
+  unsigned timeoutMs = 120000;
+  std::optional<unsigned short> showWindow;  ///< the start-up information's show-window value
+  PipeEnds inputPipe;                        ///< empty: an anonymous pipe
+  PipeEnds outputPipe;                       ///< empty: an anonymous pipe
   /// Not empty: standard output and error both go to this file (made anew),
   /// as `> file 2>&1` sends them; the result's out holds the file, err nothing.
-  std::wstring output_file;
+  std::wstring outputFile;
 };
 
 struct RunResult {
   unsigned long status = 0;  ///< all 32 bits of the exit code
   std::string out;           ///< standard output, with CR LF read as LF (text mode)
   std::string err;           ///< standard error, likewise
-  std::string raw_out;       ///< standard output byte for byte
-  std::string raw_err;
+  std::string rawOut;        ///< standard output byte for byte
+  std::string rawErr;
   bool started = false;
-  bool timed_out = false;
+  bool timedOut = false;
 };
 
 /// Runs the raw command line (the program found as CreateProcess finds it, or
@@ -75,8 +76,8 @@ class Started {
   bool outputClosedWithin(unsigned ms);
 
  private:
-  friend Started start_program(const std::wstring &, const std::vector<std::string> &,
-                               const RunOptions &, bool);
+  friend Started launch_program(const std::wstring &, const std::vector<std::string> &,
+                                const RunOptions &, bool);
   void *process_ = nullptr, *thread_ = nullptr, *output_ = nullptr;
   unsigned long pid_ = 0;
 };
@@ -84,9 +85,11 @@ class Started {
 /// Starts program with the arguments (quoted as run() quotes them), the
 /// environment and folder of options, standard input from NUL; suspended
 /// when asked (resume it through thread()). Not ok() when it cannot start.
-Started start_program(const std::wstring &program, const std::vector<std::string> &args,
-                      const RunOptions &options = {}, bool suspended = false);
+Started launch_program(const std::wstring &program, const std::vector<std::string> &args,
+                       const RunOptions &options = {}, bool suspended = false);
 
 /// The standard Windows quoting of one argument, written independently of the
 /// product's own, for building test command lines.
 std::wstring quote_for_test(const std::wstring &arg);
+
+#endif

@@ -2,36 +2,8 @@
 
 #include <sstream>
 
+#include "line_escape.h"
 #include "trees.h"
-
-std::string escape_record_value(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    // clang-format off
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-    // clang-format on
-  }
-  return out;
-}
-
-std::string unescape_record_value(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); i++) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    char c = text[++i];
-    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-  }
-  return out;
-}
 
 std::vector<Record> read_records(const std::wstring &path) {
   std::vector<Record> records;
@@ -44,7 +16,7 @@ std::vector<Record> read_records(const std::wstring &path) {
     auto space = line.find(' ');
     std::string key = line.substr(0, space);
     std::string value = space == std::string::npos ? ""
-                                                   : unescape_record_value(line.substr(space + 1));
+                                                   : unescape_line_value(line.substr(space + 1));
     if (key == "end") {
       records.push_back(std::move(current));
       current = Record{};

@@ -1,6 +1,7 @@
 // What the recording program saw: its command line, argument vectors, chosen
 // environment variables and working directory.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_RECORD_H
+#define VEK_TESTS_HARNESS_RECORD_H
 
 #include <map>
 #include <optional>
@@ -21,13 +22,8 @@ struct Record {
 /// The records in the file, oldest first; empty when the file does not exist.
 std::vector<Record> read_records(const std::wstring &path);
 
-/// Escapes a text for one line of a record file (\\, \n, \r, \t), as the
-/// stand-ins' trace does too.
-std::string escape_record_value(const std::string &text);
-
 /// The command lines that a launcher's trace (VEK_FE_DEBUG, VEK_FE_DRYRUN) shows
 /// on standard error, in order.
 std::vector<std::string> traced_lines(const std::string &err);
 
-/// The text that escape_record_value escaped.
-std::string unescape_record_value(std::string_view text);
+#endif

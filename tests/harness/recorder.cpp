@@ -13,34 +13,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "line_escape.h"
+#include "utf16.h"
+
 namespace {
-
-std::string narrow(const wchar_t *wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  std::string s(n > 0 ? n - 1 : 0, '\0');
-  if (n > 1)
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, s.data(), n, nullptr, nullptr);
-  return s;
-}
-
-std::string escape(const std::string &text) {
-  std::string out;
-  for (char c : text) {
-    // clang-format off
-    if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else out += c;
-    // clang-format on
-  }
-  return out;
-}
 
 void line(std::string &out, const char *key, const std::string &value) {
   out += key;
   out += ' ';
-  out += escape(value);
+  out += escape_line_value(value);
   out += '\n';
 }
 
@@ -60,12 +41,12 @@ void recordEnvironment(std::string &out) {
       SetLastError(0);  // an empty value also gives 0: only the error tells them apart
       DWORD size = GetEnvironmentVariableW(name.c_str(), nullptr, 0);
       if (size == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
-        line(out, "unset", narrow(name.c_str()));
+        line(out, "unset", utf16_to_utf8(name.c_str()));
       } else {
         std::wstring value(size, L'\0');
         DWORD n = GetEnvironmentVariableW(name.c_str(), value.data(), size);
         value.resize(n);
-        line(out, "env", narrow(name.c_str()) + "=" + narrow(value.c_str()));
+        line(out, "env", utf16_to_utf8(name.c_str()) + "=" + utf16_to_utf8(value.c_str()));
       }
     }
     start = end + 1;
@@ -113,18 +94,18 @@ int main(int argc, char **argv) {
   std::string out;
   wchar_t module[32768];
   GetModuleFileNameW(nullptr, module, 32768);
-  line(out, "module", narrow(module));
-  line(out, "cmdline", narrow(GetCommandLineW()));
+  line(out, "module", utf16_to_utf8(module));
+  line(out, "cmdline", utf16_to_utf8(GetCommandLineW()));
   line(out, "pid", std::to_string(GetCurrentProcessId()));
   for (int i = 0; i < argc; i++)
     line(out, "arg", argv[i]);
   int wargc = 0;
   wchar_t **wargv = CommandLineToArgvW(GetCommandLineW(), &wargc);
   for (int i = 0; i < wargc; i++)
-    line(out, "warg", narrow(wargv[i]));
+    line(out, "warg", utf16_to_utf8(wargv[i]));
   wchar_t cwd[32768];
   GetCurrentDirectoryW(32768, cwd);
-  line(out, "cwd", narrow(cwd));
+  line(out, "cwd", utf16_to_utf8(cwd));
   recordEnvironment(out);
   out += "end\n";
 

@@ -3,10 +3,10 @@
 namespace {
 
 struct OpenKey {
-  HKEY h = nullptr;
+  HKEY handle = nullptr;
   ~OpenKey() {
-    if (h)
-      RegCloseKey(h);
+    if (handle)
+      RegCloseKey(handle);
   }
 };
 
@@ -29,8 +29,8 @@ RegTree readOpen(HKEY key) {
     if (RegEnumKeyExW(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
     OpenKey sub;
-    if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub.h) == ERROR_SUCCESS)
-      tree.subkeys[name] = readOpen(sub.h);
+    if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub.handle) == ERROR_SUCCESS)
+      tree.subkeys[name] = readOpen(sub.handle);
   }
   return tree;
 }
@@ -39,35 +39,37 @@ RegTree readOpen(HKEY key) {
 
 bool reg_key_exists(HKEY root, const std::wstring &path) {
   OpenKey key;
-  return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.h) == ERROR_SUCCESS;
+  return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.handle) == ERROR_SUCCESS;
 }
 
 std::optional<RegTree> reg_read_tree(HKEY root, const std::wstring &path) {
   OpenKey key;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.h) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS)
     return std::nullopt;
-  return readOpen(key.h);
+  return readOpen(key.handle);
 }
 
 void reg_delete_tree(HKEY root, const std::wstring &path) { RegDeleteTreeW(root, path.c_str()); }
 
 void reg_write_tree(HKEY root, const std::wstring &path, const RegTree &tree) {
   OpenKey key;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h,
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.handle,
                       nullptr) != ERROR_SUCCESS)
     return;
   for (const auto &[name, value] : tree.values)
-    RegSetValueExW(key.h, name.c_str(), 0, value.type, value.data.data(), DWORD(value.data.size()));
+    RegSetValueExW(key.handle, name.c_str(), 0, value.type, value.data.data(),
+                   DWORD(value.data.size()));
   for (const auto &[name, sub] : tree.subkeys)
-    reg_write_tree(key.h, name, sub);
+    reg_write_tree(key.handle, name, sub);
 }
 
 void reg_set_string(HKEY root, const std::wstring &path, const std::wstring &name,
                     const std::wstring &value) {
   OpenKey key;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.h,
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.handle,
                       nullptr) == ERROR_SUCCESS)
-    RegSetValueExW(key.h, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+    RegSetValueExW(key.handle, name.c_str(), 0, REG_SZ,
+                   reinterpret_cast<const BYTE *>(value.c_str()),
                    DWORD((value.size() + 1) * sizeof(wchar_t)));
 }
 

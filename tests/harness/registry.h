@@ -1,6 +1,7 @@
 // Reading, writing and setting aside registry keys from tests. Paths are below
 // a root hive; everything goes through the wide calls.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_REGISTRY_H
+#define VEK_TESTS_HARNESS_REGISTRY_H
 
 #include <windows.h>
 
@@ -22,7 +23,7 @@ struct RegTree {
 };
 
 bool reg_key_exists(HKEY root, const std::wstring &path);
-/// The key's tree, or nullopt when it does not open.
+/// The key's tree, or std::nullopt if it does not open.
 std::optional<RegTree> reg_read_tree(HKEY root, const std::wstring &path);
 /// Deletes the key with everything below it; a missing key is fine.
 void reg_delete_tree(HKEY root, const std::wstring &path);
@@ -49,3 +50,5 @@ class RegSetAside {
   std::wstring path_;
   std::vector<std::pair<HKEY, std::optional<RegTree>>> saved_;
 };
+
+#endif

@@ -60,15 +60,15 @@ int TmuxPane::cursor_column() {
                                                                                 : std::stoi(column);
 }
 
-bool TmuxPane::wait_for(const std::string &expected, unsigned timeout_ms) {
-  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200))
+bool TmuxPane::wait_for(const std::string &expected, unsigned timeoutMs) {
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(200))
     if (text().find(expected) != std::string::npos)
       return true;
   return false;
 }
 
-bool TmuxPane::wait_for_column(int column, unsigned timeout_ms) {
-  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(100))
+bool TmuxPane::wait_for_column(int column, unsigned timeoutMs) {
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(100))
     if (cursor_column() == column)
       return true;
   return false;
@@ -87,9 +87,9 @@ void TmuxPane::type(const std::string &line) {
                   " send-keys -t t Enter");
 }
 
-std::map<std::string, std::string> TmuxPane::notes(unsigned timeout_ms) {
+std::map<std::string, std::string> TmuxPane::notes(unsigned timeoutMs) {
   std::wstring file = dir_ + L"\\probe.txt";
-  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200)) {
+  for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(200)) {
     std::string probe = read_file(file);
     if (probe.find("status") == std::string::npos)
       continue;

@@ -31,9 +31,9 @@ class TmuxPane {
   /// The column of the pane's cursor; -1 when unknown.
   int cursor_column();
   /// Waits until the pane shows text; false after the timeout.
-  bool wait_for(const std::string &text, unsigned timeout_ms = 20000);
+  bool wait_for(const std::string &text, unsigned timeoutMs = 20000);
   /// Waits until the cursor stands in that column.
-  bool wait_for_column(int column, unsigned timeout_ms = 20000);
+  bool wait_for_column(int column, unsigned timeoutMs = 20000);
 
   /// Types text without ending the line.
   void keys(const std::string &text);
@@ -44,7 +44,7 @@ class TmuxPane {
 
   /// conprobe's notes once the program has ended (before, after, status);
   /// empty after the timeout.
-  std::map<std::string, std::string> notes(unsigned timeout_ms = 30000);
+  std::map<std::string, std::string> notes(unsigned timeoutMs = 30000);
 
   /// Ends the pane and its program.
   void kill();

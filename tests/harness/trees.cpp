@@ -58,6 +58,13 @@ void make_dirs(const std::wstring &path) {
   CreateDirectoryW(path.c_str(), nullptr);
 }
 
+void make_long_dirs(const std::wstring &path) {
+  for (std::size_t end = path.find(L'\\', 3); end != std::wstring::npos;
+       end = path.find(L'\\', end + 1))
+    CreateDirectoryW((L"\\\\?\\" + path.substr(0, end)).c_str(), nullptr);
+  CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+}
+
 void remove_tree(const std::wstring &path) {
   DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES)
@@ -68,14 +75,14 @@ void remove_tree(const std::wstring &path) {
     return;
   }
   WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &found);
-  if (h != INVALID_HANDLE_VALUE) {
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
     do {
       std::wstring name = found.cFileName;
       if (name != L"." && name != L"..")
         remove_tree(path + L"\\" + name);
-    } while (FindNextFileW(h, &found));
-    FindClose(h);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
   }
   RemoveDirectoryW(path.c_str());
 }
@@ -89,8 +96,8 @@ void copy_file(const std::wstring &from, const std::wstring &dest) {
 void copy_tree(const std::wstring &from, const std::wstring &dest) {
   make_dirs(dest);
   WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &found);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "no tree at " << narrow(from);
+  HANDLE search = FindFirstFileW((from + L"\\*").c_str(), &found);
+  ASSERT_NE(search, INVALID_HANDLE_VALUE) << "no tree at " << narrow(from);
   do {
     std::wstring name = found.cFileName;
     if (name == L"." || name == L"..")
@@ -99,31 +106,31 @@ void copy_tree(const std::wstring &from, const std::wstring &dest) {
       copy_tree(from + L"\\" + name, dest + L"\\" + name);
     else
       copy_file(from + L"\\" + name, dest + L"\\" + name);
-  } while (FindNextFileW(h, &found));
-  FindClose(h);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 void write_file(const std::wstring &path, std::string_view content) {
   make_dirs(parentOf(path));
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE) << "cannot write " << narrow(path);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot write " << narrow(path);
   DWORD written = 0;
-  WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr);
-  CloseHandle(h);
+  WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr);
+  CloseHandle(file);
 }
 
 std::string read_file(const std::wstring &path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
     return {};
   std::string content;
   char buf[65536];
   DWORD n = 0;
-  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0)
+  while (ReadFile(file, buf, sizeof buf, &n, nullptr) && n > 0)
     content.append(buf, n);
-  CloseHandle(h);
+  CloseHandle(file);
   return content;
 }
 
@@ -135,7 +142,7 @@ std::wstring short_path(const std::wstring &path) {
   DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
   if (size == 0)
     return path;
-  std::wstring s(size, L'\0');
-  s.resize(GetShortPathNameW(path.c_str(), s.data(), size));
-  return s;
+  std::wstring shortForm(size, L'\0');
+  shortForm.resize(GetShortPathNameW(path.c_str(), shortForm.data(), size));
+  return shortForm;
 }

@@ -1,6 +1,7 @@
 // The build's installed trees, scratch folders and file helpers for tests.
 // Paths are wide strings; texts in files are UTF-8.
-#pragma once
+#ifndef VEK_TESTS_HARNESS_TREES_H
+#define VEK_TESTS_HARNESS_TREES_H
 
 #include <string>
 #include <string_view>
@@ -25,9 +26,14 @@ void copy_tree(const std::wstring &from, const std::wstring &dest);
 /// Copies a file, making the folders of dest as needed.
 void copy_file(const std::wstring &from, const std::wstring &dest);
 void make_dirs(const std::wstring &path);
+/// Makes the folders of an absolute path longer than the plain file functions
+/// take, through the "\\\\?\\" form.
+void make_long_dirs(const std::wstring &path);
 void remove_tree(const std::wstring &path);
 void write_file(const std::wstring &path, std::string_view content);
 std::string read_file(const std::wstring &path);
 bool file_exists(const std::wstring &path);
 /// The short (8.3) form of an existing path, or the path itself.
 std::wstring short_path(const std::wstring &path);
+
+#endif

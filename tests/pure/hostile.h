@@ -1,6 +1,7 @@
 // Arguments that the command interpreter would have changed, split or run as
 // commands of their own: each must reach a child unchanged.
-#pragma once
+#ifndef VEK_TESTS_PURE_HOSTILE_H
+#define VEK_TESTS_PURE_HOSTILE_H
 
 #include <string>
 #include <vector>
@@ -27,3 +28,5 @@ inline const std::vector<std::string> &hostile_arguments() {
   };
   return args;
 }
+
+#endif

@@ -12,8 +12,8 @@
 
 /// The line after the interpreter's % expansion of a command line (not a
 /// batch file's): a % whose name up to the next % is empty stays and the scan
-/// goes on at that next %; %cd:~,% is an empty substring. Nullopt when the
-/// line names any other variable, which the environment could define.
+/// goes on at that next %; %cd:~,% is an empty substring. std::nullopt if
+/// the line names any other variable, which the environment could define.
 std::optional<std::string> interpreter_expand_percents(const std::string &line);
 
 /// True when every character that the interpreter acts on (& | < > ^ ( ))

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "VekSetReg_list.h"
+#include "VekSetReg_usage.h"
 #include "ascii_case.h"
 #include "exit_status.h"
 #include "owned_home.h"
@@ -45,16 +46,6 @@ std::string formatCut(std::size_t size, const char *format, Args... args) {
   std::snprintf(buf, size, format, args...);
   return buf;
 }
-
-constexpr char kUsage[] =
-    "Usage: VekSetReg [/U] [/Personal]\n"
-    "       VekSetReg /List\n"
-    "\n"
-    "Records this installation of Vek in the registry, or removes the record.\n"
-    "  /U          remove the record instead of writing it\n"
-    "  /Personal   for the current user only, instead of for all users\n"
-    "  /List       list the installations registered for all users and for the\n"
-    "              current user, and write nothing\n";
 
 constexpr std::array<std::string_view, 3> kHelpWords = {"-h", "--help", "/?"};
 
@@ -207,11 +198,11 @@ int unregisterInstallation(HKEY root, const std::string &version) {
 
 int main(int argc, char **argv) {
   if (std::any_of(argv + 1, argv + argc, [](const char *arg) { return isHelpWord(arg); })) {
-    std::fputs(kUsage, stdout);
+    std::fputs(kVekSetRegUsage, stdout);
     return kSucceeded;
   }
   if (const char *unknown = unknownArgument(argc, argv)) {
-    std::fprintf(stderr, "VekSetReg: unknown argument '%s'\n\n%s", unknown, kUsage);
+    std::fprintf(stderr, "VekSetReg: unknown argument '%s'\n\n%s", unknown, kVekSetRegUsage);
     return kRegUsageError;
   }
   bool unregister = hasArgument(argc, argv, "/U");
@@ -219,7 +210,7 @@ int main(int argc, char **argv) {
   if (hasArgument(argc, argv, "/List")) {
     // A list that also wrote or removed a record would surprise: refused.
     if (unregister || personal) {
-      std::fprintf(stderr, "VekSetReg: /List takes no other option\n\n%s", kUsage);
+      std::fprintf(stderr, "VekSetReg: /List takes no other option\n\n%s", kVekSetRegUsage);
       return kRegUsageError;
     }
     return list_installations();

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "cmdline.h"
+#include "child_route.h"
+#include "child_trace.h"
 #include "exit_status.h"
 #include "file_identity.h"
 #include "modulename.h"
-#include "owned_home.h"
-#include "start_child.h"
 #include "vekfe_line.h"
 #include "wide_args_check.h"
 
@@ -42,11 +41,6 @@ bool isMissing(const std::string &path) {
          error == ERROR_INVALID_NAME;
 }
 
-bool isFile(const std::string &path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 /// The folders of home's bin that hold the program (Vekscript.exe when
 /// script, else Vek.exe), sorted by name.
 std::vector<std::string> installedArchitectures(const std::string &home, bool script) {
@@ -59,7 +53,7 @@ std::vector<std::string> installedArchitectures(const std::string &home, bool sc
   do {
     std::string name = entry.cFileName;
     if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." && name != ".." &&
-        isFile(fe_program_path(home, name, script)))
+        is_file(fe_program_path(home, name, script)))
       found.push_back(name);
   } while (FindNextFileA(search.get(), &entry));
   std::sort(found.begin(), found.end());
@@ -68,7 +62,7 @@ std::vector<std::string> installedArchitectures(const std::string &home, bool sc
 
 /// When the architecture's folder or program is not there: names what is
 /// missing and what this home has, and gives the status of a program that
-/// cannot be started. Nothing when target is there.
+/// cannot be started. Returns std::nullopt if target is there.
 std::optional<int> refuseMissing(const std::string &home, const std::string &arch,
                                  const std::string &target, bool script) {
   if (!isMissing(target))

@@ -23,6 +23,7 @@
 
 #include "exit_status.h"
 #include "system_function.h"
+#include "utf16.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ void writeError(std::wstring_view text) {
     WriteConsoleW(err, text.data(), DWORD(text.size()), &written, nullptr);
     return;
   }
-  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr,
-                              nullptr);
-  std::string utf8(n > 0 ? n : 0, '\0');
-  if (n > 0)
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), utf8.data(), n, nullptr,
-                        nullptr);
+  std::string utf8 = utf16_to_utf8(text);
   std::fwrite(utf8.data(), 1, utf8.size(), stderr);
   std::fflush(stderr);
 }

@@ -8,53 +8,29 @@
 #include <string>
 #include <string_view>
 
-#include "child.h"
-#include "cmdline.h"
+#include "child_line.h"
+#include "child_route.h"
+#include "child_trace.h"
+#include "command_list.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "layout.h"
-#include "owned_home.h"
-#include "start_child.h"
 
 namespace {
-
-constexpr auto kCommandList = std::to_array<std::string_view>({
-    "where 'command' is one of:\n",
-    "  INSTALL  Install add-on packages\n",
-    "  REMOVE   Remove add-on packages\n",
-    "  SHLIB    Make a DLL for use with dynload\n",
-    "  BATCH    Run Vek in batch mode\n",
-    "  build    Build add-on packages\n",
-    "  check    Check add-on packages\n",
-    "  Vekprof    Post process Vek profiling files\n",
-    "  Vekdconv   Convert Vekd format to various other formats\n",
-    "  Vekdiff    difference Vek output files\n",
-    "  Vekd2pdf   Convert Vekd format to PDF\n",
-    "  Vekd2txt   Convert Vekd format to pretty text\n",
-    "  Xantangle   Extract Xan/Vek code from vignette\n",
-    "  Xanweave    Process vignette documentation\n",
-    "  config   Obtain configuration information about Vek\n",
-    "  open     Open a file via Windows file associations\n",
-    "  texify   Process a latex file\n",
-});
 
 constexpr std::array<std::string_view, 4> kCommandSuffixes = {"Vekcmd", "vekcmd", "Vekcmd.exe",
                                                               "vekcmd.exe"};
 
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 const char *invocationName(const char *program) {
   for (auto suffix : kCommandSuffixes)
-    if (endsWith(program, suffix))
+    if (std::string_view(program).ends_with(suffix))
       return "Vekcmd";
   return "Vek CMD";
 }
 
 void printUsage(const char *name) {
   std::fprintf(stderr, "%s%s%s", "Usage: ", name, " command args\n\n");
-  vekcmdusage(const_cast<char *>(name));
+  vekcmdusage(name);
 }
 
 std::string programPath(const char *home, const char *program) {
@@ -75,7 +51,7 @@ int frontEndHelp(OwnedHome home, const char *name) {
     return report_line_too_long();
   run_child(help, *line);
   std::fputs("\n\nOr: Vek CMD command args\n\n", stderr);
-  vekcmdusage(const_cast<char *>(name));
+  vekcmdusage(name);
   return kSucceeded;
 }
 
@@ -99,7 +75,7 @@ bool isHelpWord(const char *word) {
 
 }  // namespace
 
-void vekcmdusage(char *name) {
+void vekcmdusage(const char *name) {
   for (auto line : kCommandList)
     std::fwrite(line.data(), 1, line.size(), stderr);
   std::fprintf(stderr, "\n%s%s%s%s", "Use\n  ", name, " command --help\n",
@@ -109,7 +85,7 @@ void vekcmdusage(char *name) {
 int vekcmdfn(int cmdarg, int argc, char **argv) {
   OwnedHome home = take_home(3);
   if (!home)
-    Vek_Suicide(const_cast<char *>("Invalid VEK_HOME"));
+    Vek_Suicide("Invalid VEK_HOME");
   const char *name = invocationName(argv[0]);
   if (argc <= cmdarg) {
     printUsage(name);

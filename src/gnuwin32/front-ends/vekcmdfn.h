@@ -8,6 +8,6 @@
 int vekcmdfn(int cmdarg, int argc, char **argv);
 
 /// Writes the list of commands for invocation name name on standard error.
-void vekcmdusage(char *name);
+void vekcmdusage(const char *name);
 
 #endif

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ascii_case.h"
+#include "path_separator.h"
 
 namespace {
 
@@ -20,12 +21,10 @@ constexpr std::array<std::string_view, 2> kScriptSuffixes = {"Vekscript.exe", "V
 
 std::string archText(std::string_view value) { return std::string(value.substr(0, kFeArchLimit)); }
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
-
 /// A first character of VEK_ARCH that is dropped: the separator of "/x64", or
 /// a blank (" x64"). Any other first character is part of the name ("x64").
 /// A blank is no separator: one after the first character stays in the name.
-bool isDroppedLead(char c) { return isSeparator(c) || c == ' '; }
+bool isDroppedLead(char c) { return is_path_separator(c) || c == ' '; }
 
 }  // namespace
 
@@ -99,7 +98,7 @@ Child fe_child(std::string_view home, std::string_view arch, bool script, int cm
   Child child;
   child.program = fe_program_path(home, arch, script);
   child.args = argument_list(cmdarg, argc, argv);
-  child.bound = LineBound::WholeLineWithin9999;
+  child.bound = LineBound::WholeLine;
   child.closeWithoutArgs = true;
   return child;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "child.h"
+#include "child_line.h"
 #include "exit_status.h"
 
 /// The longest architecture name kept: a longer one is cut to it.

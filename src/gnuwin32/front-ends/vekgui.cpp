@@ -12,14 +12,6 @@
 #include "exit_status.h"
 #include "graphapp.h"
 #include "terminating_box.h"
-#include "vekversion.h"
-
-static char Vekversion[25];
-
-char *getVekVersion(void) {
-  std::snprintf(Vekversion, sizeof Vekversion, "%s.%s", kVekMajor, kVekMinor);
-  return Vekversion;
-}
 
 namespace {
 

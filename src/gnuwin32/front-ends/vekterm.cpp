@@ -13,22 +13,15 @@
 #include <optional>
 
 #include "appmain.h"
+#include "child_route.h"
 #include "engine.h"
 #include "exit_status.h"
 #include "graphapp.h"
-#include "start_child.h"
 #include "unique_handle.h"
-#include "vekversion.h"
 #include "winpty_restart.h"
 
-static char Vekversion[25];
 static UINT oldConsoleCP = 0;
 static UINT oldConsoleOutputCP = 0;
-
-char *getVekVersion(void) {
-  std::snprintf(Vekversion, sizeof Vekversion, "%s.%s", kVekMajor, kVekMinor);
-  return Vekversion;
-}
 
 /// Exit handler: gives the console back the code pages it had; a saved 0 (the
 /// query failed) leaves that one alone.

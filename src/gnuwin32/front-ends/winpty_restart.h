@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "child.h"
+#include "child_line.h"
 
 /// Examines argv[0] to argv[argc - 1] in order, the last deciding argument
 /// winning: "--ess" makes the run interactive; "-f" and "-e" make it not, and

@@ -12,14 +12,13 @@
 
 #include "batch_input.h"
 #include "batch_options.h"
-#include "child.h"
-#include "cmdline.h"
+#include "child_line.h"
+#include "child_route.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "file_identity.h"
 #include "layout.h"
 #include "owned_home.h"
-#include "start_child.h"
 #include "unique_handle.h"
 #include "vekversion.h"
 
@@ -119,7 +118,7 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   // Quoted as every passed-on argument, so that a trailing backslash ("adir\")
   // cannot take the closing quote and the options after it into the name.
   vekterm.fixed = " -f " + quoted_argument(request.infile) + " --restore --save" + request.extra;
-  vekterm.bound = LineBound::StartWithin9999;
+  vekterm.bound = LineBound::ProgramAndFixedText;
   vekterm.interpreterForm = false;
   home.reset();
   std::optional<ChildLine> line = render_child(vekterm);
@@ -163,6 +162,6 @@ int run_batch(int cmdarg, int argc, char **argv, const char *name, OwnedHome hom
     }
     return request.status;
   } catch (const std::bad_alloc &) {
-    Vek_Suicide(const_cast<char *>("Allocation error"));
+    Vek_Suicide("Allocation error");
   }
 }

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-/// Nullopt when infile is a file that can be opened for reading. Otherwise
+/// Returns std::nullopt if infile is a file that can be opened for reading.
+/// Otherwise
 /// writes to standard error which input is missing, a folder or unreadable,
 /// that nothing was run and that outfile was left as it was, and returns
 /// kBatchNoInput.

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "child.h"
-#include "cmdline.h"
+#include "child_line.h"
 #include "exit_status.h"
 
 namespace {

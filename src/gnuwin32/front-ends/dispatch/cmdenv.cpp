@@ -25,7 +25,7 @@ constexpr std::size_t kArchEntrySize = 30;
 char *allocateOrDie(std::size_t size) {
   char *p = static_cast<char *>(std::malloc(size));
   if (!p)
-    Vek_Suicide(const_cast<char *>("Allocation error"));
+    Vek_Suicide("Allocation error");
   return p;
 }
 
@@ -55,16 +55,16 @@ void setTemporaryDirectory(char *user) {
   for (const char *name : {"TEMP", "TMP"}) {
     char *dir = std::getenv(name);
     if (isDir(dir)) {
-      Vek_putenv_path_cpy(const_cast<char *>("TMPDIR"), dir, 0);
+      Vek_putenv_path_cpy("TMPDIR", dir, 0);
       return;
     }
   }
-  Vek_putenv_path_cpy(const_cast<char *>("TMPDIR"), user, 0);
+  Vek_putenv_path_cpy("TMPDIR", user, 0);
 }
 
 }  // namespace
 
-int isDir(char *path) {
+int isDir(const char *path) {
   if (!path || !*path)
     return 0;
   struct stat info;
@@ -74,7 +74,7 @@ int isDir(char *path) {
 }
 
 void set_home_environment(const char *home) {
-  Vek_putenv_path_cpy(const_cast<char *>("VEK_HOME"), const_cast<char *>(home), 1);
+  Vek_putenv_path_cpy("VEK_HOME", home, 1);
   std::size_t size = std::strlen(home) + sizeof kEnvironFile;
   char *file = allocateOrDie(size);
   std::snprintf(file, size, "%s%s", home, kEnvironFile);
@@ -92,10 +92,10 @@ int set_command_environment(const char *home) {
   char *arch = allocateOrDie(kArchEntrySize);
   std::snprintf(arch, kArchEntrySize, "VEK_ARCH=/%s", kArchName);
   putHeapEntry(arch);
-  Vek_putenv_path_cpy(const_cast<char *>("BINDIR"), const_cast<char *>(kArchDir), 0);
+  Vek_putenv_path_cpy("BINDIR", kArchDir, 0);
   OwnedUser user(getVekUser());
   setTemporaryDirectory(user.get());
   if (!std::getenv("HOME"))
-    Vek_putenv_path_cpy(const_cast<char *>("HOME"), user.get(), 0);
+    Vek_putenv_path_cpy("HOME", user.get(), 0);
   return kSucceeded;
 }

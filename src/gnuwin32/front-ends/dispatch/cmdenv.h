@@ -22,6 +22,6 @@ int set_command_environment(const char *home);
 
 /// True when path names an existing directory; false for null, empty, or a
 /// path that stat cannot examine.
-int isDir(char *path);
+int isDir(const char *path);
 
 #endif

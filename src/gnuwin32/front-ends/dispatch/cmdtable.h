@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "child.h"
+#include "child_line.h"
 
 /// What fills a template's %s places, in order.
 enum class TemplateArg { Home, ArchDir };

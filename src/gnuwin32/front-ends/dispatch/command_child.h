@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "child.h"
+#include "child_line.h"
 
 /// The child that runs word with args, home filled into its template. An
 /// installation program is named by its path; sh, perl and texify are tools

@@ -24,8 +24,8 @@ struct Suggestion {
 };
 
 /// The words of candidates nearest to word: all of those at the smallest
-/// distance, when that is at most suggestion_limit(word.size()). Nothing when
-/// word is one of candidates exactly, or none is near enough.
+/// distance, when that is at most suggestion_limit(word.size()). Empty if word
+/// is one of candidates exactly, or none is near enough.
 Suggestion nearest_words(std::string_view word, std::span<const std::string_view> candidates);
 
 /// nearest_words over the command words: those of the command table, and

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "batch.h"
-#include "child.h"
+#include "child_line.h"
+#include "child_route.h"
 #include "cmdenv.h"
 #include "cmdtable.h"
 #include "command_child.h"
 #include "command_suggest.h"
 #include "exit_status.h"
-#include "start_child.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ const char *placesSearched(const char *word) {
                                                : "found on PATH (the current folder is left out)";
 }
 
-/// The command words the user may have meant, as one line; nothing when none is near enough.
+/// Writes the command words the user may have meant, as one line; writes
+/// nothing if none is near enough.
 void suggestCommands(const char *word) {
   Suggestion nearest = nearest_commands(word);
   if (nearest.caseOnly) {

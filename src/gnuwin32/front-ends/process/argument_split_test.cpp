@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "argv_rules.h"
-#include "child.h"
+#include "child_line.h"
 #include "hostile.h"
 
 namespace {

@@ -25,7 +25,7 @@ TEST(ConsoleEvents, ClosingEventsWaitForTheChild) {
     DeleteFileW(record.c_str());
     RunOptions options;
     options.env = {{L"VEK_RECORD", record}, {L"VEK_RECORD_WAIT_MS", L"800"}};
-    Started child = start_program(recorder_exe(), {}, options);
+    Started child = launch_program(recorder_exe(), {}, options);
     ASSERT_TRUE(child.ok());
     leave_console_to_child(child.process());
     ULONGLONG start = GetTickCount64();

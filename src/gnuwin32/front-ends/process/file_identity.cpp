@@ -3,6 +3,34 @@
 #include <windows.h>
 
 #include "unique_handle.h"
+#include "utf16.h"
+
+namespace {
+
+/// The path in the form the wide file functions take at any length: a path
+/// over the narrow functions' limit is made absolute and given the "\\?\"
+/// prefix, so that a program there is found (and then reported as too long to
+/// start) rather than taken for missing.
+std::wstring longForm(const std::string &path) {
+  std::wstring wide = utf8_to_utf16(path);
+  if (wide.size() < MAX_PATH)
+    return wide;
+  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (n == 0)
+    return wide;
+  std::wstring full(n, L'\0');
+  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
+  if (full.starts_with(L"\\\\"))
+    return full.starts_with(L"\\\\?\\") ? full : L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+}  // namespace
+
+bool is_file(const std::string &path) {
+  DWORD attributes = GetFileAttributesW(longForm(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 
 std::optional<FileIdentity> file_identity(const char *path) {
   UniqueHandle file(CreateFileA(path, FILE_READ_ATTRIBUTES,

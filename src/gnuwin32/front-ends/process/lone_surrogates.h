@@ -8,7 +8,8 @@
 /// The position (0 for the program, 1 for the first argument, ...) of the
 /// first argument of cmdline that holds a UTF-16 surrogate without its other
 /// half: UTF-8 cannot carry it, and the runtime would hand on U+FFFD instead.
-/// The line is split by the standard Windows rules. Nullopt when there is none.
+/// The line is split by the standard Windows rules. Returns std::nullopt if
+/// there is none.
 std::optional<int> lone_surrogate_argument(std::u16string_view cmdline);
 
 #endif

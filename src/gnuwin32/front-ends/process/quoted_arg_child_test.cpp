@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string quoted(const std::string &arg, const std::string &before = "") {
-  std::string buf(before.size() + quoted_arg_len(arg.c_str()) + 1, '\0');
-  buf.replace(0, before.size(), before);
-  quoted_arg_cat(buf.data(), arg.c_str());
-  return buf.c_str();
-}
-
 TEST(Quoting, RoundTripThroughAChildProcess) {
   std::vector<std::string> args = quoting_samples();
   std::string line = quoted(narrow(recorder_exe()));

@@ -2,11 +2,11 @@
 
 #include <cctype>
 
+#include "path_separator.h"
+
 namespace {
 
 constexpr std::string_view kDefaultExtensions = ".COM;.EXE;.BAT;.CMD";
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool hasExtension(std::string_view name) {
   auto dot = name.rfind('.');
@@ -21,10 +21,10 @@ bool namesAPlace(std::string_view name) {
 }  // namespace
 
 bool is_absolute_folder(std::string_view dir) {
-  if (dir.size() >= 2 && isSeparator(dir[0]) && isSeparator(dir[1]))
+  if (dir.size() >= 2 && is_path_separator(dir[0]) && is_path_separator(dir[1]))
     return true;
   return dir.size() >= 3 && std::isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' &&
-         isSeparator(dir[2]);
+         is_path_separator(dir[2]);
 }
 
 std::vector<std::string> split_search_list(std::string_view list) {
@@ -73,7 +73,7 @@ std::vector<std::string> search_candidates(std::string_view name, bool currentDi
     if (!relativeEntries && !is_absolute_folder(dir))
       continue;
     std::string_view d = dir;
-    while (d.size() > 1 && isSeparator(d.back()))
+    while (d.size() > 1 && is_path_separator(d.back()))
       d.remove_suffix(1);
     addIn(d);
   }

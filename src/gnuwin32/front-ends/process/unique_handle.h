@@ -14,7 +14,7 @@ struct HandleCloser {
   }
 };
 
-/// Closes its handle when it goes; holds null or INVALID_HANDLE_VALUE for none.
+/// Closes its handle when destroyed; holds null or INVALID_HANDLE_VALUE for none.
 using UniqueHandle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
 
 /// True when h holds a handle (neither null nor INVALID_HANDLE_VALUE).

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "display.h"
 #include "frontend_testing.h"
 #include "process.h"
 #include "text.h"
@@ -100,11 +101,12 @@ int textLines(const Shot &shot, const RECT &rect) {
 class StandinWindow : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (std::optional<std::string> why = missing_display())
+      GTEST_SKIP() << *why;
+    // xdotool and xwd reach the window through the X display itself.
     const char *display = std::getenv("DISPLAY");
     if (!display || !*display)
-      GTEST_SKIP() << "no display";
-    if (!GetSystemMetrics(SM_CXSCREEN))
-      GTEST_SKIP() << "no screen";
+      GTEST_SKIP() << "no DISPLAY for xdotool";
     if (!unix_program_exists("/usr/bin/xdotool") || !unix_program_exists("/usr/bin/xwd"))
       GTEST_SKIP() << "xdotool or xwd (x11-apps) is not installed";
     display_ = display;
@@ -118,7 +120,7 @@ class StandinWindow : public ::testing::Test {
   /// Starts Vekgui as the Start menu does (no standard streams to type into)
   /// and waits for its window and the greeting in it.
   void start() {
-    t_.options.no_input = true;
+    t_.options.noInput = true;
     running_ = std::async(std::launch::async, [this] {
       return run(installed_program(Home::Plain, L"Vekgui.exe"), {}, t_.options);
     });
@@ -281,7 +283,7 @@ TEST_F(StandinWindow, EscCutsAWaitShortAndClosingEndsWithZero) {
   PostMessageW(window_, WM_CLOSE, 0, 0);
   RunResult r = finished();
   EXPECT_EQ(r.status, 0u);
-  EXPECT_FALSE(r.timed_out);
+  EXPECT_FALSE(r.timedOut);
 }
 
 }  // namespace

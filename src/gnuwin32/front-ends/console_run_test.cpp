@@ -76,16 +76,16 @@ class Console : public ::testing::Test {
   }
 
   /// Waits until the cursor stands at the start of a line (the line was taken).
-  bool waitForLineStart(unsigned timeout_ms = 20000) {
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(100))
+  bool waitForLineStart(unsigned timeoutMs = 20000) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(100))
       if (cursorColumn() == 0)
         return true;
     return false;
   }
 
   /// Waits until the pane shows text; false after the timeout.
-  bool waitForPane(const std::string &text, unsigned timeout_ms = 20000) {
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200))
+  bool waitForPane(const std::string &text, unsigned timeoutMs = 20000) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(200))
       if (pane().find(text) != std::string::npos)
         return true;
     return false;
@@ -107,9 +107,9 @@ class Console : public ::testing::Test {
   }
 
   /// conprobe's notes once the program has ended: before, after, status.
-  std::map<std::string, std::string> probe(unsigned timeout_ms = 30000) {
+  std::map<std::string, std::string> probe(unsigned timeoutMs = 30000) {
     std::wstring file = dir_ + L"\\probe.txt";
-    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeout_ms; Sleep(200)) {
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(200)) {
       std::string text = read_file(file);
       if (text.find("status") == std::string::npos)
         continue;

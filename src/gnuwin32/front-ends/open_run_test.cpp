@@ -70,7 +70,7 @@ TEST(Open, HandlersThatRecordAtOnceKeepEveryRecord) {
     std::vector<Started> handlers;
     for (int i = 0; i < kAtOnce; i++) {
       handlers.push_back(
-          start_program(recorder_exe(), {"handler " + std::to_string(i)}, t.options, true));
+          launch_program(recorder_exe(), {"handler " + std::to_string(i)}, t.options, true));
       ASSERT_TRUE(handlers.back().ok());
     }
     for (Started &handler : handlers)
@@ -168,7 +168,7 @@ TEST(Open, NonAsciiNamesOpenAndShowAsGiven) {
       t.options);
   EXPECT_EQ(failing.status, 63u);
   // clang-format off
-  EXPECT_EQ(failing.raw_err, "'fehlt/" + japan + ".vekopend' not found\r\n"
+  EXPECT_EQ(failing.rawErr, "'fehlt/" + japan + ".vekopend' not found\r\n"
                              "file association for '" + gruss +
                                  ".zzqnoassoc' not available or invalid\r\n");
   // clang-format on

@@ -1,10 +1,9 @@
 // The environment that a command's child sees.
-#include "cmdenv.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "cmdenv.h"
 #include "command_test_tree.h"
 #include "text.h"
 #include "trees.h"

@@ -1,6 +1,6 @@
 // The renderer: the lines each kind of child gets, and the bounds that hold
 // them, at the last character that fits and the first that does not.
-#include "child.h"
+#include "child_line.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST(RenderChild, LinesInTheInterpretersFormAndWithoutIt) {
   word.args = {"-j4"};
   Child batch = installed(" -f \"s.Vek\" --restore --save --vanilla", {});
   batch.interpreterForm = false;
-  batch.bound = LineBound::StartWithin9999;
+  batch.bound = LineBound::ProgramAndFixedText;
   const Case cases[] = {
       {installed("", {"--vanilla", "my file.txt", ""}),
        "\"\"H/bin/x64/Vekterm.exe\" \"--vanilla\" \"my file.txt\" \"\"\"",
@@ -83,7 +83,7 @@ TEST(RenderChild, DispatcherBoundIsCheckedForEachArgument) {
 TEST(RenderChild, WholeLineBoundOfTheArchitectureDispatcher) {
   Child c;
   c.program = "C:\\V\\bin\\x64\\Vek.exe";
-  c.bound = LineBound::WholeLineWithin9999;
+  c.bound = LineBound::WholeLine;
   c.closeWithoutArgs = true;
   std::size_t head = 2 + c.program.size() + 1;
   c.args = {std::string(9999 - head - 1 - 2 - 1, 'a')};
@@ -98,7 +98,7 @@ TEST(RenderChild, WholeLineBoundOfBatchMode) {
   Child c;
   c.program = "H/bin/x64/Vekterm.exe";
   c.interpreterForm = false;
-  c.bound = LineBound::StartWithin9999;
+  c.bound = LineBound::ProgramAndFixedText;
   c.fixed = std::string(9999 - c.program.size() - 2, 'o');
   EXPECT_TRUE(render_child(c));
   c.fixed += 'o';

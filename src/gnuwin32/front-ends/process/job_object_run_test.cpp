@@ -68,14 +68,14 @@ TEST(KilledLauncher, TakesItsChildWithIt) {
     write_file(tree.root + L"\\s.Vek", "show hi\n");
     RunOptions options = tree.options({{L"VEK_RECORD_WAIT_MS", L"8000"}});
     options.cwd = tree.root;
-    options.timeout_ms = 2500;
+    options.timeoutMs = 2500;
     std::wstring program = tree.program(L"Vek.exe");
     if (c.vekfe) {
       copy_file(recorder_exe(), program);
       program = tree.home + L"\\bin\\Vek.exe";
     }
     RunResult r = run(program, c.args, options);
-    EXPECT_TRUE(r.timed_out) << c.what;
+    EXPECT_TRUE(r.timedOut) << c.what;
     std::vector<Record> records = tree.records();
     ASSERT_EQ(records.size(), 1u) << c.what << ": the child ran on after Vek was killed";
     EXPECT_TRUE(endsWithin(records[0].pid, 1000)) << c.what;
@@ -141,7 +141,7 @@ TEST(KilledLauncher, AtAnyMomentOfItsStartLeavesNoProcess) {
     options.cwd = tree.root;
     std::wstring program = c.vekfe ? tree.home + L"\\bin\\Vek.exe" : tree.program(L"Vek.exe");
     for (DWORD ms = 0; ms <= 145; ms += 5) {
-      Started launcher = start_program(program, c.args, options);
+      Started launcher = launch_program(program, c.args, options);
       ASSERT_TRUE(launcher.ok()) << c.what;
       Sleep(ms);
       launcher.kill();
@@ -177,9 +177,9 @@ TEST(KilledLauncher, TakesTheInterpreterOfABatchFileWithIt) {
   std::string make = "@\"" + narrow(tree.tools) + "\\make.exe\" ";
   write_file(tree.tools + L"\\slow.bat", make + "first\r\n" + make + "second\r\n");
   RunOptions options = tree.options({{L"VEK_RECORD_WAIT_MS", L"3000"}});
-  options.timeout_ms = 1500;
+  options.timeoutMs = 1500;
   RunResult r = run(tree.program(L"Vek.exe"), {"CMD", "slow"}, options);
-  EXPECT_TRUE(r.timed_out);
+  EXPECT_TRUE(r.timedOut);
   Sleep(1000);  // time for the interpreter, if it ran on, to start the second line
   std::vector<Record> records = tree.records();
   ASSERT_FALSE(records.empty());

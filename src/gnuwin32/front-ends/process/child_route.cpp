@@ -1,4 +1,4 @@
-#include "start_child.h"
+#include "child_route.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +8,15 @@
 #include "argument_split.h"
 #include "ascii_case.h"
 #include "child_trace.h"
-#include "cmdline.h"
 #include "exit_status.h"
+#include "file_identity.h"
 #include "interpreter_args.h"
 #include "interpreter_rules.h"
 #include "interpreter_settings.h"
 #include "search_order.h"
 #include "system_function.h"
 #include "tool_provider.h"
+#include "utf16.h"
 
 namespace {
 
@@ -31,41 +32,10 @@ std::string environmentValue(const char *name) {
   return value ? value : "";
 }
 
-std::wstring widen(const std::string &text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  std::wstring wide(n > 0 ? n : 1, L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
-  wide.resize(n > 0 ? n - 1 : 0);
-  return wide;
-}
-
-/// The path in the form the wide file functions take at any length: a path
-/// over the narrow functions' limit is made absolute and given the "\\?\"
-/// prefix, so that a program there is found (and then reported as too long to
-/// start) rather than taken for missing.
-std::wstring longForm(const std::string &path) {
-  std::wstring wide = widen(path);
-  if (wide.size() < MAX_PATH)
-    return wide;
-  DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0)
-    return wide;
-  std::wstring full(n, L'\0');
-  full.resize(GetFullPathNameW(wide.c_str(), n, full.data(), nullptr));
-  if (full.starts_with(L"\\\\"))
-    return full.starts_with(L"\\\\?\\") ? full : L"\\\\?\\UNC\\" + full.substr(2);
-  return L"\\\\?\\" + full;
-}
-
-bool isFile(const std::string &path) {
-  DWORD attributes = GetFileAttributesW(longForm(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 /// Whether the current directory belongs in the search for name: the system
 /// says no when NoDefaultCurrentDirectoryInExePath is set.
 bool currentDirectoryBelongs(const std::string &name) {
-  return NeedCurrentDirectoryForExePathW(widen(name).c_str());
+  return NeedCurrentDirectoryForExePathW(utf8_to_utf16(name).c_str());
 }
 
 std::string fullPath(const std::string &path) {
@@ -140,8 +110,8 @@ std::string withoutLeadingBlanks(const std::string &text) {
 }
 
 /// The name of the text that a refusal names, for its message.
-std::string refusedText(const InterpreterLine &built, const Resolution &r, const Child &child,
-                        const InterpreterTexts &texts) {
+std::string refusedText(const InterpreterLine &built, const Resolution &resolution,
+                        const Child &child, const InterpreterTexts &texts) {
   switch (built.part) {
     case LinePart::File:
       break;
@@ -153,31 +123,32 @@ std::string refusedText(const InterpreterLine &built, const Resolution &r, const
       return "argument " + std::to_string(built.refused) + " (\"" +
              visible(child.args[built.refused - 1]) + "\")";
   }
-  return "the file \"" + visible(r.program) + "\"";
+  return "the file \"" + visible(resolution.program) + "\"";
 }
 
 /// Takes the interpreter's line, or turns the resolution into a refusal that
 /// names the text that cannot be passed on.
-void takeInterpreterLine(Resolution &r, const InterpreterLine &built, const Child &child,
+void takeInterpreterLine(Resolution &resolution, const InterpreterLine &built, const Child &child,
                          const InterpreterTexts &texts = {}) {
   if (!built.reason.empty()) {
-    r.route = Route::Refused;
-    r.refusal = "unable to run \"" + r.program + "\": " + refusedText(built, r, child, texts) +
-                " " + std::string(built.reason) +
-                ", so it cannot be passed on unchanged: nothing was started\n";
-    r.refusalStatus = kArgumentRefused;
+    resolution.route = Route::Refused;
+    resolution.refusal = "unable to run \"" + resolution.program +
+                         "\": " + refusedText(built, resolution, child, texts) + " " +
+                         std::string(built.reason) +
+                         ", so it cannot be passed on unchanged: nothing was started\n";
+    resolution.refusalStatus = kArgumentRefused;
     return;
   }
   // The interpreter runs nothing of a longer line (Windows says "The command
   // line is too long."), so it is refused here, before anything starts.
   if (built.line.size() > kInterpreterLineLimit) {
-    r.route = Route::Refused;
-    r.refusal = "command line too long\n";
-    r.refusalStatus = kLineTooLong;
+    resolution.route = Route::Refused;
+    resolution.refusal = "command line too long\n";
+    resolution.refusalStatus = kLineTooLong;
     return;
   }
-  r.route = Route::Interpreter;
-  r.interpreterLine = built.line;
+  resolution.route = Route::Interpreter;
+  resolution.interpreterLine = built.line;
 }
 
 /// What follows the program's name in a command word ("show x" gives " x").
@@ -203,18 +174,18 @@ std::string withoutVerbatimPrefix(const std::string &path) {
 /// script's name, paths below the home) is data for the file, escaped as the
 /// arguments that its program would read from the line; the passed-on
 /// arguments are escaped too.
-void runFileThroughInterpreter(Resolution &r, const Child &child) {
-  r.found += ", run by the command interpreter";
-  r.program = withoutVerbatimPrefix(r.program);
+void runFileThroughInterpreter(Resolution &resolution, const Child &child) {
+  resolution.found += ", run by the command interpreter";
+  resolution.program = withoutVerbatimPrefix(resolution.program);
   InterpreterTexts texts;
   if (child.search == ProgramSearch::CommandWord)
     texts.userText = restOfWord(child.program);
   else
     texts.commandArgs = split_command_text(child.fixed);
-  takeInterpreterLine(r,
-                      interpreter_line_for_file(r.program, texts.userText, texts.commandArgs,
-                                                child.separator, child.args,
-                                                settingsFor(r.program, texts, child.args)),
+  takeInterpreterLine(resolution,
+                      interpreter_line_for_file(resolution.program, texts.userText,
+                                                texts.commandArgs, child.separator, child.args,
+                                                settingsFor(resolution.program, texts, child.args)),
                       child, texts);
 }
 
@@ -222,13 +193,14 @@ void runFileThroughInterpreter(Resolution &r, const Child &child) {
 /// the job); only the passed-on arguments are escaped. Unless the word is a
 /// built-in that runs nothing else, it may hand them to a batch file, whose
 /// parameters Wine's interpreter expands once more.
-void runWordThroughInterpreter(Resolution &r, const Child &child, const char *found,
+void runWordThroughInterpreter(Resolution &resolution, const Child &child, const char *found,
                                bool mayRunABatchFile = true) {
-  r.found = found;
+  resolution.found = found;
   InterpreterSettings settings = settingsFor({}, {}, child.args);
   settings.expandsParametersAgain = mayRunABatchFile && underWine();
   takeInterpreterLine(
-      r, interpreter_line_for_word(child.program, child.separator, child.args, settings), child);
+      resolution, interpreter_line_for_word(child.program, child.separator, child.args, settings),
+      child);
 }
 
 /// Whether a word whose name is a built-in may still run another command: it
@@ -245,57 +217,116 @@ bool isOneName(const std::string &word) {
   return first.name.size() + (first.quoted ? 2 : 0) == word.size();
 }
 
-Resolution resolve(const Child &child, const ChildLine &line) {
-  Resolution r;
-  if (child.search == ProgramSearch::Installed) {
-    r.route = Route::Direct;
-    r.program = withBackslashes(child.program);
-    r.found = "a program of the installation";
-    return r;
-  }
+/// What a child's program is, decided from its text alone before any search.
+enum class WordKind {
+  Installed,          ///< a program of the installation, named by its full path
+  Builtin,            ///< a command built into the interpreter, named alone
+  InterpreterSyntax,  ///< the user's command in the interpreter's own syntax
+  ProgramName,        ///< a program's name (or path) to search for
+  /// One name that holds interpreter syntax ("C:\R&D\tool.exe", "prog>out.txt"):
+  /// the program if one is found, else the user's command for the interpreter.
+  ProgramNameOrSyntax,
+};
+
+struct ClassifiedWord {
+  WordKind kind = WordKind::ProgramName;
+  std::string name;       ///< the program's name as written, without its quotes
+  bool hasPlace = false;  ///< the name holds a folder or a drive
+};
+
+/// Classifies the child's program: only a name the user wrote (a command
+/// word) can be a built-in or the interpreter's syntax.
+ClassifiedWord classify(const Child &child, const ChildLine &line) {
+  if (child.search == ProgramSearch::Installed)
+    return {WordKind::Installed, withBackslashes(child.program), true};
   bool userNamed = child.search == ProgramSearch::CommandWord;
-  std::string name = userNamed ? program_word(line.forProgram).name : child.program;
-  r.program = name;
-  bool hasPlace = name.find_first_of("\\/:") != std::string::npos;
-  if (userNamed && !hasPlace && is_interpreter_builtin(name)) {
-    runWordThroughInterpreter(r, child, "a command built into the command interpreter",
-                              builtinMayRunAnother(child.program, name));
-    return r;
-  }
-  // A word in the interpreter's own syntax ("prog 2>err.txt", "(a & b)") is
-  // the user's command for the interpreter, unless it is one name that names
-  // a program ("C:\R&D\tool.exe"), which is then started like any other.
-  bool syntax = userNamed && holds_interpreter_syntax(child.program);
-  if (syntax && !isOneName(child.program)) {
-    r.program = child.program;
-    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
-    return r;
-  }
-  bool cwdFirst = userNamed && currentDirectoryBelongs(name);
+  ClassifiedWord word;
+  word.name = userNamed ? program_word(line.forProgram).name : child.program;
+  word.hasPlace = word.name.find_first_of("\\/:") != std::string::npos;
+  if (!userNamed)
+    return word;
+  if (!word.hasPlace && is_interpreter_builtin(word.name))
+    word.kind = WordKind::Builtin;
+  else if (holds_interpreter_syntax(child.program))
+    word.kind = isOneName(child.program) ? WordKind::ProgramNameOrSyntax
+                                         : WordKind::InterpreterSyntax;
+  return word;
+}
+
+/// A program file found by the search: its full path and where it was.
+struct FoundProgram {
+  std::string path;
+  std::string where;
+};
+
+/// Searches for the program word names, in the order its kind of child asks
+/// for (PATH, PATHEXT, the current directory first for a command word when the
+/// system allows it); std::nullopt if no candidate is a file.
+std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userNamed,
+                                          bool cwdFirst) {
   for (const auto &candidate : search_candidates(
-           name, cwdFirst, userNamed, environmentValue("PATH"), environmentValue("PATHEXT"))) {
-    if (!isFile(candidate))
+           word.name, cwdFirst, userNamed, environmentValue("PATH"), environmentValue("PATHEXT"))) {
+    if (!is_file(candidate))
       continue;
-    r.program = fullPath(candidate);
     bool inCwd = candidate.starts_with(".\\");
-    r.found = hasPlace ? "named with its folder"
-              : inCwd  ? "found in the current directory"
-                       : "found on PATH";
-    if (is_directly_startable(r.program))
-      r.route = Route::Direct;
+    return FoundProgram{fullPath(candidate), word.hasPlace ? "named with its folder"
+                                             : inCwd       ? "found in the current directory"
+                                                           : "found on PATH"};
+  }
+  return std::nullopt;
+}
+
+/// The route of a program name: the file the search finds, started directly
+/// or through the interpreter; else, for one name in the interpreter's syntax,
+/// the interpreter; else not found.
+void routeSearchedName(Resolution &resolution, const Child &child, const ClassifiedWord &word) {
+  bool userNamed = child.search == ProgramSearch::CommandWord;
+  bool cwdFirst = userNamed && currentDirectoryBelongs(word.name);
+  if (std::optional<FoundProgram> found = searchProgram(word, userNamed, cwdFirst)) {
+    resolution.program = found->path;
+    resolution.found = found->where;
+    if (is_directly_startable(resolution.program))
+      resolution.route = Route::Direct;
     else
-      runFileThroughInterpreter(r, child);
-    return r;
+      runFileThroughInterpreter(resolution, child);
+    return;
   }
   // Not a program: the one name is the interpreter's ("prog>out.txt",
   // "@echo", "echo.").
-  if (syntax) {
-    r.program = child.program;
-    runWordThroughInterpreter(r, child, "in the command interpreter's own syntax");
-    return r;
+  if (word.kind == WordKind::ProgramNameOrSyntax) {
+    resolution.program = child.program;
+    runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
+    return;
   }
-  r.found = cwdFirst ? "not found in the current directory or on PATH" : "not found on PATH";
-  return r;
+  resolution.found = cwdFirst ? "not found in the current directory or on PATH"
+                              : "not found on PATH";
+}
+
+/// Decides how child is started: the route is chosen here and nowhere else,
+/// from the word's kind and, for a program name, from what the search finds.
+Resolution resolve(const Child &child, const ChildLine &line) {
+  ClassifiedWord word = classify(child, line);
+  Resolution resolution;
+  resolution.program = word.name;
+  switch (word.kind) {
+    case WordKind::Installed:
+      resolution.route = Route::Direct;
+      resolution.found = "a program of the installation";
+      break;
+    case WordKind::Builtin:
+      runWordThroughInterpreter(resolution, child, "a command built into the command interpreter",
+                                builtinMayRunAnother(child.program, word.name));
+      break;
+    case WordKind::InterpreterSyntax:
+      resolution.program = child.program;
+      runWordThroughInterpreter(resolution, child, "in the command interpreter's own syntax");
+      break;
+    case WordKind::ProgramName:
+    case WordKind::ProgramNameOrSyntax:
+      routeSearchedName(resolution, child, word);
+      break;
+  }
+  return resolution;
 }
 
 int reportNotFound(const std::string &program) {
@@ -308,7 +339,7 @@ int reportNotFound(const std::string &program) {
 /// name, which would find a cmd.exe planted in the current folder first.
 std::string interpreterPath() {
   const char *comspec = std::getenv("COMSPEC");
-  if (comspec && is_absolute_folder(comspec) && isFile(comspec))
+  if (comspec && is_absolute_folder(comspec) && is_file(comspec))
     return comspec;
   char system[MAX_PATH];
   UINT n = GetSystemDirectoryA(system, sizeof system);
@@ -343,26 +374,27 @@ std::string howStarted(Route route, const std::string &interpreter) {
 }  // namespace
 
 int run_child(const Child &child, const ChildLine &line, const StartOptions &options) {
-  Resolution r = resolve(child, line);
-  std::string interpreter = r.route == Route::Interpreter ? interpreterPath() : "";
+  Resolution resolution = resolve(child, line);
+  std::string interpreter = resolution.route == Route::Interpreter ? interpreterPath() : "";
   if (trace_enabled())
-    trace_start({r.program, r.found,
-                 r.route == Route::Interpreter ? r.interpreterLine : line.forProgram,
-                 howStarted(r.route, interpreter)});
-  if (r.route == Route::Refused) {
-    std::fputs(r.refusal.c_str(), stderr);
-    return r.refusalStatus;
+    trace_start(
+        {resolution.program, resolution.found,
+         resolution.route == Route::Interpreter ? resolution.interpreterLine : line.forProgram,
+         howStarted(resolution.route, interpreter)});
+  if (resolution.route == Route::Refused) {
+    std::fputs(resolution.refusal.c_str(), stderr);
+    return resolution.refusalStatus;
   }
   if (dry_run())
     return kSucceeded;
-  if (r.route == Route::NotFound)
-    return options.notFound ? options.notFound() : reportNotFound(r.program);
+  if (resolution.route == Route::NotFound)
+    return options.notFound ? options.notFound() : reportNotFound(resolution.program);
   if (options.before)
     if (std::optional<int> status = options.before())
       return *status;
-  if (r.route == Route::Interpreter)
-    return runThroughInterpreter(interpreter, r.interpreterLine, options);
-  return start_program(r.program, line.forProgram, options);
+  if (resolution.route == Route::Interpreter)
+    return runThroughInterpreter(interpreter, resolution.interpreterLine, options);
+  return start_program(resolution.program, line.forProgram, options);
 }
 
 int start_child(const Child &child, const StartOptions &options) {

@@ -53,14 +53,6 @@ TEST(PlantedPrograms, TheCommandInterpreterIsTheSystemsOwn) {
             "\"" + narrow(comspec) + "\" /c \"\"" + narrow(tree.tools) + "\\tool.bat\" \"x\"\"");
 }
 
-/// Makes the folders of a path longer than the plain file functions take.
-void makeLongDirs(const std::wstring &path) {
-  for (std::size_t end = path.find(L'\\', 3); end != std::wstring::npos;
-       end = path.find(L'\\', end + 1))
-    CreateDirectoryW((L"\\\\?\\" + path.substr(0, end)).c_str(), nullptr);
-  CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
-}
-
 // A program that cannot be started is reported with the system's reason and
 // error number, the reason's inserts filled; one whose path is longer than
 // the system starts programs from is said to be too long, not missing.
@@ -77,7 +69,7 @@ TEST(StartFailures, NameTheReasonAndTheNumber) {
   std::wstring deep = tree.root;
   while (deep.size() < 300)
     deep += L"\\" + std::wstring(40, L'd');
-  makeLongDirs(deep);
+  make_long_dirs(deep);
   std::wstring distant = deep + L"\\prog.exe";
   ASSERT_TRUE(CopyFileW(recorder_exe().c_str(), (L"\\\\?\\" + distant).c_str(), FALSE));
   RunResult tooLong = tree.vek({"CMD", narrow(distant), "x"});

@@ -16,7 +16,7 @@ std::wstring vekgui() { return installed_program(Home::Plain, L"Vekgui.exe"); }
 TEST(VekguiHeadless, RunsOnWithoutAConsole) {
   Traced t;
   RunResult r = run(vekgui(), {"--no-echo", "-e", "show from gui", "-e", "quit 3"}, t.options);
-  EXPECT_FALSE(r.timed_out);
+  EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.status, 3u) << r.err;
   EXPECT_EQ(r.out, "from gui\n");
   auto calls = read_trace(t.trace);
@@ -48,7 +48,7 @@ TEST(VekguiHeadless, FailureBoxesDoNotHangAndEndWithStatus1) {
     Traced t;
     t.options.env.push_back({c.variable, c.value});
     RunResult r = run(vekgui(), {"-e", "show never"}, t.options);
-    EXPECT_FALSE(r.timed_out) << narrow(c.variable);
+    EXPECT_FALSE(r.timedOut) << narrow(c.variable);
     EXPECT_EQ(r.status, 1u) << narrow(c.variable);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(call_names(read_trace(t.trace)), c.calls) << narrow(c.variable);

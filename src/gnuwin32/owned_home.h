@@ -1,7 +1,7 @@
 // The installation home from getVEKHOME or getVEKHOMElong, owned by an object
-// that releases it.
-#ifndef VEK_FRONT_ENDS_OWNED_HOME_H
-#define VEK_FRONT_ENDS_OWNED_HOME_H
+// that frees it.
+#ifndef VEK_GNUWIN32_OWNED_HOME_H
+#define VEK_GNUWIN32_OWNED_HOME_H
 
 #include <memory>
 
@@ -11,7 +11,7 @@ struct HomeRelease {
   void operator()(char *home) const { freeVEKHOME(home); }
 };
 
-/// The home, released with freeVEKHOME when the owner goes; null when none
+/// The home, freed with freeVEKHOME when the owner is destroyed; null if none
 /// was found.
 using OwnedHome = std::unique_ptr<char, HomeRelease>;
 
@@ -19,10 +19,8 @@ struct LongHomeRelease {
   void operator()(char *home) const { freeVEKHOMElong(home); }
 };
 
-/// The home in long form, released with freeVEKHOMElong when the owner goes.
+/// The home in long form, freed with freeVEKHOMElong when the owner is
+/// destroyed.
 using OwnedLongHome = std::unique_ptr<char, LongHomeRelease>;
-
-/// getVEKHOME(levels) in an owner; noted for the trace of later starts.
-OwnedHome take_home(int levels);
 
 #endif

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "create_and_wait.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "console_events.h"
 #include "job_object.h"
 #include "unique_handle.h"
+#include "utf16.h"
 
 namespace {
 
@@ -99,8 +100,7 @@ int notStarted(const std::string &program, const std::string &reason, const Star
 /// The reason a program cannot be started from its path, when the path is
 /// longer than the system takes for a program (which says "not found").
 std::optional<std::string> pathTooLong(const std::string &program) {
-  int units = MultiByteToWideChar(CP_UTF8, 0, program.data(), static_cast<int>(program.size()),
-                                  nullptr, 0);
+  std::size_t units = utf16_length(program);
   if (units < MAX_PATH)
     return std::nullopt;
   return "its path is " + std::to_string(units) +
@@ -143,14 +143,14 @@ std::string system_reason(DWORD error) {
   return message.empty() ? number : message + " (" + number + ")";
 }
 
-int pwait(HANDLE p) {
-  if (WaitForSingleObject(p, INFINITE) != WAIT_OBJECT_0) {
+int pwait(HANDLE process) {
+  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) {
     std::fprintf(stderr, "unable to wait for the child: %s\n",
                  system_reason(GetLastError()).c_str());
     return kChildWaitFailed;
   }
   DWORD status = 0;
-  if (!GetExitCodeProcess(p, &status)) {
+  if (!GetExitCodeProcess(process, &status)) {
     std::fprintf(stderr, "unable to read the child's exit status: %s\n",
                  system_reason(GetLastError()).c_str());
     return kChildStatusUnknown;

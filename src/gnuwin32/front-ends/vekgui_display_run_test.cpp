@@ -9,6 +9,7 @@
 #include <future>
 #include <string>
 
+#include "display.h"
 #include "frontend_testing.h"
 #include "process.h"
 #include "text.h"
@@ -62,11 +63,8 @@ void pressOk(const Box &box) { PostMessageW(box.window, WM_COMMAND, IDOK, 0); }
 class WithDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") && !std::getenv("VEK_TEST_DISPLAY"))
-      GTEST_SKIP() << "no display";
-    // The prefix's user32 opens the display only when one was there at start.
-    if (!GetSystemMetrics(SM_CXSCREEN))
-      GTEST_SKIP() << "no screen";
+    if (std::optional<std::string> why = missing_display())
+      GTEST_SKIP() << *why;
   }
 };
 
@@ -102,7 +100,7 @@ TEST_F(WithDisplay, VekguiFailureBoxesWaitForOkThenEndWithStatusOne) {
         << "the box waits for OK";
     pressOk(box);
     RunResult r = running.get();
-    EXPECT_FALSE(r.timed_out);
+    EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1u);
     EXPECT_EQ(FindWindowW(L"#32770", L"Terminating"), nullptr) << "one box only";
     EXPECT_EQ(call_names(t.calls()), c.calls) << narrow(c.text);

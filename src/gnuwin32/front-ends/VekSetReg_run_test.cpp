@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "VekSetReg_usage.h"
 #include "process.h"
 #include "registry.h"
 #include "text.h"
@@ -67,7 +68,7 @@ void expectRegistered(HKEY root, const std::wstring &home, const std::wstring &l
 TEST_F(VekSetReg, RegistersForAllUsersOnOneLine) {
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 0u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... succeeded\r\n");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... succeeded\r\n");
   EXPECT_EQ(r.err, "");
   expectRegistered(HKEY_LOCAL_MACHINE, tree_home(Home::Plain));
   EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kMakerKey));
@@ -115,15 +116,7 @@ TEST_F(VekSetReg, OptionsAreRecognisedInAnyCase) {
   EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel\\Vek64"));
 }
 
-constexpr char kUsage[] =
-    "Usage: VekSetReg [/U] [/Personal]\n"
-    "       VekSetReg /List\n"
-    "\n"
-    "Records this installation of Vek in the registry, or removes the record.\n"
-    "  /U          remove the record instead of writing it\n"
-    "  /Personal   for the current user only, instead of for all users\n"
-    "  /List       list the installations registered for all users and for the\n"
-    "              current user, and write nothing\n";
+const std::string kUsage = kVekSetRegUsage;
 
 TEST_F(VekSetReg, HelpIsPrintedAndNothingChanges) {
   for (const auto &args :
@@ -158,7 +151,7 @@ TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
        {std::vector<std::string>{"/U"}, std::vector<std::string>{"/U", "/Personal"}}) {
     RunResult r = setReg(args);
     EXPECT_EQ(r.status, 1u);
-    EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... was not registered\r\n");
+    EXPECT_EQ(r.rawOut, "unregistering Vek 4.6.0 Pre-release ... was not registered\r\n");
     EXPECT_EQ(r.err,
               "\nWarning: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n"
               "\nWarning: failed to open key 'Software\\Tarquel\\Vek64'\n"
@@ -172,7 +165,7 @@ TEST_F(VekSetReg, UnregisteringWhatIsNotRegistered) {
 /// warnings come where they are written, before "was not registered".
 TEST_F(VekSetReg, UnregisteringWhatIsNotRegisteredIntoOneFile) {
   RunOptions options;
-  options.output_file = scratch_dir() + L"\\log";
+  options.outputFile = scratch_dir() + L"\\log";
   RunResult r = run(setRegExe(), {"/U", "/Personal"}, options);
   EXPECT_EQ(r.status, 1u);
   EXPECT_EQ(r.out,
@@ -187,7 +180,7 @@ TEST_F(VekSetReg, UnregisteringTheOnlyVersionLeavesTheMakerKeyEmpty) {
   ASSERT_EQ(setReg({}).status, 0u);
   RunResult r = setReg({"/U"});
   EXPECT_EQ(r.status, 0u);
-  EXPECT_EQ(r.raw_out, "unregistering Vek 4.6.0 Pre-release ... succeeded\r\n");
+  EXPECT_EQ(r.rawOut, "unregistering Vek 4.6.0 Pre-release ... succeeded\r\n");
   EXPECT_EQ(r.err, "");
   std::optional<RegTree> maker = reg_read_tree(HKEY_LOCAL_MACHINE, kMakerKey);
   ASSERT_TRUE(maker);
@@ -252,18 +245,26 @@ TEST_F(VekSetReg, AProductKeyThatCannotBeCreatedIsAnError) {
   createVolatileKey(HKEY_LOCAL_MACHINE, kMakerKey);
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
   EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek'\n");
   EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek"));
 }
 
-TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
+/// Runs VekSetReg with the product key blocked volatile (a lasting key cannot
+/// be created below a volatile one) and checks that it fails after its first
+/// words, naming the version key below blocked that it could not open.
+void expectVersionKeyRefused(const std::wstring &blocked, const std::string &versionKey) {
   reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});  // lasting, unlike the key below it
-  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
+  createVolatileKey(HKEY_LOCAL_MACHINE, blocked);
   RunResult r = setReg({});
   EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
-  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek64\\4.6.0 Pre-release'\n");
+  EXPECT_EQ(r.rawOut, "registering Vek 4.6.0 Pre-release ... ");
+  EXPECT_EQ(r.err, "\nError: failed to open key '" + versionKey + "'\n");
+}
+
+TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
+  expectVersionKeyRefused(L"Software\\Tarquel\\Vek64",
+                          "Software\\Tarquel\\Vek64\\4.6.0 Pre-release");
   // What was written before the failure stays.
   std::optional<RegTree> vek = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
   ASSERT_TRUE(vek);
@@ -272,12 +273,7 @@ TEST_F(VekSetReg, AVersionKeyThatCannotBeCreatedIsAnErrorNotSuccess) {
 }
 
 TEST_F(VekSetReg, AFailureBelowVekStillWritesVek64) {
-  reg_write_tree(HKEY_LOCAL_MACHINE, kMakerKey, {});
-  createVolatileKey(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek");
-  RunResult r = setReg({});
-  EXPECT_EQ(r.status, 1u);
-  EXPECT_EQ(r.raw_out, "registering Vek 4.6.0 Pre-release ... ");
-  EXPECT_EQ(r.err, "\nError: failed to open key 'Software\\Tarquel\\Vek\\4.6.0 Pre-release'\n");
+  expectVersionKeyRefused(L"Software\\Tarquel\\Vek", "Software\\Tarquel\\Vek\\4.6.0 Pre-release");
   std::optional<RegTree> vek64 = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64");
   ASSERT_TRUE(vek64);
   expectString(*vek64, L"InstallPath", tree_home(Home::Plain), L"Vek64");

@@ -1,14 +1,16 @@
 // A child process as a value: the program, its fixed arguments, the arguments
 // passed on with their separator, and the bound its line is held to; and the
 // one renderer that turns it into the text of its command line.
-#ifndef VEK_FRONT_ENDS_CHILD_H
-#define VEK_FRONT_ENDS_CHILD_H
+#ifndef VEK_FRONT_ENDS_CHILD_LINE_H
+#define VEK_FRONT_ENDS_CHILD_LINE_H
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "exit_status.h"
 
 /// How the program of a child is found.
 enum class ProgramSearch {
@@ -18,12 +20,18 @@ enum class ProgramSearch {
                 ///< when the system allows it
 };
 
-/// Which limit the finished line is checked against.
+/// Which part of the line is held to which limit (the limits are below).
 enum class LineBound {
-  EachArgumentWithin9900,  ///< each passed argument: the line up to it at most 9,900 characters
-  WholeLineWithin9999,     ///< the whole line, closing quote included, at most 9,999 characters
-  StartWithin9999,         ///< the program and fixed text at most 9,999 characters
-  Unbounded,               ///< only memory limits it
+  /// Each passed argument: the line up to its end at most
+  /// kDispatcherArgumentLimit characters, what precedes the arguments at most
+  /// kWholeLineLimit.
+  EachArgumentLine,
+  /// The whole line, closing quote included, at most kWholeLineLimit.
+  WholeLine,
+  /// Only the program and its fixed text, at most kWholeLineLimit.
+  ProgramAndFixedText,
+  /// Only memory limits the line.
+  Unbounded,
 };
 
 // The limits of the launchers' lines, each checked before the text it
@@ -47,7 +55,7 @@ struct Child {
   std::string fixed;              ///< what follows the program, as written (blanks included)
   std::string separator = " ";    ///< written before each passed argument
   std::vector<std::string> args;  ///< passed on, each in quoted form
-  LineBound bound = LineBound::EachArgumentWithin9900;
+  LineBound bound = LineBound::EachArgumentLine;
   /// Written for the command interpreter: one more double quote in front and,
   /// after passed arguments, one at the end, which the interpreter takes away.
   bool interpreterForm = true;
@@ -56,16 +64,24 @@ struct Child {
 };
 
 struct ChildLine {
-  /// The whole line as the command interpreter receives it: in its form when
-  /// the child asks for it.
+  /// The whole line in the command interpreter's form when the child asks for
+  /// it (interpreterForm). No shipped code starts a child with it: children
+  /// run directly or through the interpreter by its full path (child_route.h)
+  /// get forProgram. It is kept because the launchers' bounds are defined on
+  /// this line, so the tests and fuzzers check those bounds, and the lines the
+  /// launchers have always built, on it.
   std::string forInterpreter;
   /// The line a program started directly receives: forInterpreter without the
   /// extra first quote and the closing quote of the interpreter's form.
   std::string forProgram;
 };
 
-/// The child's line. Nullopt when the child's bound does not hold.
+/// The child's line; std::nullopt if the child's bound does not hold.
 std::optional<ChildLine> render_child(const Child &child);
+
+/// Writes "command line too long\n" to standard error and returns kLineTooLong:
+/// the report of a line that render_child refused.
+int report_line_too_long();
 
 /// arg in the quoted form of passed-on arguments (quoted_arg_cat's).
 std::string quoted_argument(const std::string &arg);

@@ -2,11 +2,11 @@
 // says, started directly (in the child job) whenever it is a program file, and
 // through the command interpreter (by its full path, in the job too) only for
 // what only the interpreter can run.
-#ifndef VEK_FRONT_ENDS_START_CHILD_H
-#define VEK_FRONT_ENDS_START_CHILD_H
+#ifndef VEK_FRONT_ENDS_CHILD_ROUTE_H
+#define VEK_FRONT_ENDS_CHILD_ROUTE_H
 
-#include "child.h"
-#include "child_process.h"
+#include "child_line.h"
+#include "create_and_wait.h"
 
 /// Starts child, whose line is line (as render_child gave it), waits for it and
 /// returns its exit code unchanged. Writes the trace before the start when

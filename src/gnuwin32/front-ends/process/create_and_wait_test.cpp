@@ -1,6 +1,6 @@
 // The start path's own checks, on children that the tests start and handles
 // that lack a right, so that each call the start path makes fails in turn.
-#include "child_process.h"
+#include "create_and_wait.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(StartPath, ChildThatCannotBeLetRunIsEndedAndReported) {
   std::wstring record = scratch_dir() + L"\\record.txt";
   RunOptions env;
   env.env = {{L"VEK_RECORD", record}};
-  Started child = start_program(recorder_exe(), {}, env, true);
+  Started child = launch_program(recorder_exe(), {}, env, true);
   ASSERT_TRUE(child.ok());
   HANDLE noResume = withRights(child.thread(), SYNCHRONIZE);
   std::string reason;
@@ -56,7 +56,7 @@ TEST(StartPath, ChildThatCannotBeLetRunIsEndedAndReported) {
 // Neither a failed wait nor a failed query of the exit code passes for a
 // child's status 0.
 TEST(StartPath, FailedWaitAndExitCodeQueryHaveStatusesOfTheirOwn) {
-  Started child = start_program(recorder_exe(), {});
+  Started child = launch_program(recorder_exe(), {});
   ASSERT_TRUE(child.ok());
   HANDLE noWait = withRights(child.process(), PROCESS_QUERY_LIMITED_INFORMATION);
   EXPECT_EQ(pwait(noWait), kChildWaitFailed);

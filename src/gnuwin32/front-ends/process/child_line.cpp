@@ -1,4 +1,6 @@
-#include "child.h"
+#include "child_line.h"
+
+#include <cstdio>
 
 #include "quoted_arg.h"
 
@@ -17,12 +19,11 @@ void appendQuoted(std::string &line, const std::string &arg) {
 bool appendArguments(std::string &line, const Child &child) {
   for (const auto &arg : child.args) {
     std::size_t len = quoted_arg_len(arg.c_str());
-    if (child.bound == LineBound::WholeLineWithin9999 &&
+    if (child.bound == LineBound::WholeLine &&
         line.size() + child.separator.size() + len > kWholeLineLimit)
       return false;
     line += child.separator;
-    if (child.bound == LineBound::EachArgumentWithin9900 &&
-        line.size() + len > kDispatcherArgumentLimit)
+    if (child.bound == LineBound::EachArgumentLine && line.size() + len > kDispatcherArgumentLimit)
       return false;
     appendQuoted(line, arg);
   }
@@ -31,10 +32,10 @@ bool appendArguments(std::string &line, const Child &child) {
 
 bool headFits(const std::string &head, LineBound bound) {
   switch (bound) {
-    case LineBound::EachArgumentWithin9900:
+    case LineBound::EachArgumentLine:
       return head.size() <= kWholeLineLimit;
-    case LineBound::WholeLineWithin9999:
-    case LineBound::StartWithin9999:
+    case LineBound::WholeLine:
+    case LineBound::ProgramAndFixedText:
       return head.size() <= kWholeLineLimit;
     case LineBound::Unbounded:
       break;
@@ -56,7 +57,7 @@ std::optional<ChildLine> render_child(const Child &child) {
     return std::nullopt;
   bool closed = child.interpreterForm && (!child.args.empty() || child.closeWithoutArgs);
   if (closed) {
-    if (child.bound == LineBound::WholeLineWithin9999 && line.size() + 1 > kWholeLineLimit)
+    if (child.bound == LineBound::WholeLine && line.size() + 1 > kWholeLineLimit)
       return std::nullopt;
     line += '"';
   }
@@ -82,4 +83,9 @@ std::vector<std::string> argument_list(int first, int argc, char **argv) {
   for (int i = first; i < argc; i++)
     args.emplace_back(argv[i]);
   return args;
+}
+
+int report_line_too_long() {
+  std::fputs("command line too long\n", stderr);
+  return kLineTooLong;
 }

@@ -1,6 +1,4 @@
 // Vek and Vekcmd as users run them, in installed trees.
-#include "vekcmdfn.h"
-
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,35 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "command_list.h"
 #include "hostile.h"
 #include "process.h"
 #include "record.h"
 #include "text.h"
 #include "trees.h"
+#include "vekcmdfn.h"
 
 namespace {
 
-const char kCommandList[] =
-    "where 'command' is one of:\n"
-    "  INSTALL  Install add-on packages\n"
-    "  REMOVE   Remove add-on packages\n"
-    "  SHLIB    Make a DLL for use with dynload\n"
-    "  BATCH    Run Vek in batch mode\n"
-    "  build    Build add-on packages\n"
-    "  check    Check add-on packages\n"
-    "  Vekprof    Post process Vek profiling files\n"
-    "  Vekdconv   Convert Vekd format to various other formats\n"
-    "  Vekdiff    difference Vek output files\n"
-    "  Vekd2pdf   Convert Vekd format to PDF\n"
-    "  Vekd2txt   Convert Vekd format to pretty text\n"
-    "  Xantangle   Extract Xan/Vek code from vignette\n"
-    "  Xanweave    Process vignette documentation\n"
-    "  config   Obtain configuration information about Vek\n"
-    "  open     Open a file via Windows file associations\n"
-    "  texify   Process a latex file\n";
+const std::string kListText = command_list_text();
 
 std::string usage(const std::string &name) {
-  return "Usage: " + name + " command args\n\n" + kCommandList + "\nUse\n  " + name +
+  return "Usage: " + name + " command args\n\n" + kListText + "\nUse\n  " + name +
          " command --help\nfor usage information for each command.\n\n";
 }
 
@@ -93,7 +76,7 @@ TEST(Help, MainProgramRunsTheFrontEndHelpFirst) {
   for (const char *word : {"-h", "--help"}) {
     RunResult r = run(tree.program(L"Vek.exe"), {word}, tree.options(L"5"));
     EXPECT_EQ(r.status, 0u) << "the front-end's status is not used";
-    EXPECT_EQ(r.err, "\n\nOr: Vek CMD command args\n\n" + std::string(kCommandList) +
+    EXPECT_EQ(r.err, "\n\nOr: Vek CMD command args\n\n" + kListText +
                          "\nUse\n  Vek CMD command --help\nfor usage information for each "
                          "command.\n\n");
   }
@@ -116,8 +99,8 @@ TEST(Home, VekhomeWordPrintsTheHomeWithoutLineEnd) {
   for (const auto &c : cases) {
     RunResult r = run(installed(c.home, L"Vek.exe"), {"VEKHOME", "ignored"});
     EXPECT_EQ(r.status, 0u);
-    EXPECT_EQ(r.raw_out, narrow(c.expectShort ? short_path(tree_home(c.home)) : tree_home(c.home)));
-    EXPECT_EQ(r.raw_out.find(' '), std::string::npos);
+    EXPECT_EQ(r.rawOut, narrow(c.expectShort ? short_path(tree_home(c.home)) : tree_home(c.home)));
+    EXPECT_EQ(r.rawOut.find(' '), std::string::npos);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -147,7 +130,7 @@ TEST(HandOff, EveryArgumentReachesTheTerminalFrontEndUnchanged) {
 
 TEST(HandOff, LineIsBuiltAsTheInterpreterWouldHaveBeenGivenIt) {
   RecordingTree tree(L"tree");
-  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).raw_out;
+  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).rawOut;
   run(tree.program(L"Vek.exe"), {"--vanilla", "my file.txt", ""}, tree.options());
   run(tree.program(L"Vek.exe"), {}, tree.options());
   auto records = tree.records();
@@ -171,7 +154,7 @@ TEST(HandOff, ExitStatusPassesThroughWhole) {
 
 TEST(HandOff, LineBoundIs9900Characters) {
   RecordingTree tree(L"tree");
-  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).raw_out;
+  std::string home = run(tree.program(L"Vek.exe"), {"VEKHOME"}).rawOut;
   // ""HOME/bin/x64/Vekterm.exe" then a blank and the argument in its quotes.
   size_t head = 2 + home.size() + std::string("/bin/x64/Vekterm.exe").size() + 1;
   std::string fits(9900 - head - 1 - 2, 'a');

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -195,28 +196,31 @@ TEST(InterpreterRoute, WhatCannotArriveIsRefused) {
                                "\\tool.bat\": argument 2 (\"a\\nb & echo x\") holds a line break, "
                                "which ends the command interpreter's line, so it cannot be passed "
                                "on unchanged: nothing was started\n");
-  RunResult builtin = tree.vek({"CMD", "echo", "a\rb"});
-  EXPECT_EQ(builtin.status, 1u);
-  EXPECT_EQ(builtin.out, "");
-  EXPECT_NE(builtin.err.find("argument 1 (\"a\\rb\") holds a line break"), std::string::npos)
-      << builtin.err;
-  {
-    InterpreterSetting delayed(L"DelayedExpansion", 1);
-    RunResult bang = tree.vek({"CMD", "tool", "!PATH!"});
-    EXPECT_EQ(bang.status, 1u);
-    EXPECT_NE(bang.err.find("argument 1 (\"!PATH!\") holds a !, which the command interpreter "
-                            "expands while its delayed expansion is on"),
-              std::string::npos)
-        << bang.err;
-  }
-  {
-    InterpreterSetting noExtensions(L"EnableExtensions", 0);
-    RunResult percent = tree.vek({"CMD", "echo", "50%"});
-    EXPECT_EQ(percent.status, 1u);
-    EXPECT_NE(percent.err.find("holds a %, which the command interpreter expands while its "
-                               "command extensions are off"),
-              std::string::npos)
-        << percent.err;
+  struct Refusal {
+    const wchar_t *setting;  ///< an interpreter setting for the case, or null
+    int value;
+    Args args;
+    const char *reason;  ///< part of the message
+  };
+  for (const Refusal &c :
+       {Refusal{nullptr, 0, {"CMD", "echo", "a\rb"}, "argument 1 (\"a\\rb\") holds a line break"},
+        Refusal{L"DelayedExpansion",
+                1,
+                {"CMD", "tool", "!PATH!"},
+                "argument 1 (\"!PATH!\") holds a !, which the command interpreter expands while "
+                "its delayed expansion is on"},
+        Refusal{L"EnableExtensions",
+                0,
+                {"CMD", "echo", "50%"},
+                "holds a %, which the command interpreter expands while its command extensions "
+                "are off"}}) {
+    std::optional<InterpreterSetting> setting;
+    if (c.setting)
+      setting.emplace(c.setting, c.value);
+    RunResult refused = tree.vek(c.args);
+    EXPECT_EQ(refused.status, 1u) << c.reason;
+    EXPECT_EQ(refused.out, "") << c.reason;
+    EXPECT_NE(refused.err.find(c.reason), std::string::npos) << refused.err;
   }
   // Each % takes eight characters in the interpreter's line, which is held to
   // the same bound as every other.
@@ -237,20 +241,30 @@ TEST(InterpreterRoute, AWordInTheInterpretersSyntaxRunsAsWritten) {
   RunOptions options = tree.options({{L"VEK_RECORD_STDOUT", L"from prog\n"}});
   options.cwd = tree.root;
 
-  RunResult redirected = run(tree.program(L"Vek.exe"), {"CMD", "prog>out1.txt", "3"}, options);
-  EXPECT_EQ(redirected.status, 0u) << redirected.err;
-  EXPECT_EQ(redirected.out, "");
-  EXPECT_EQ(read_file(tree.root + L"\\out1.txt"), "from prog\r\n");
-  EXPECT_EQ(tail(tree.only()), Args{"3"});
-
-  remove_tree(tree.record);
-  RunOptions toStderr = tree.options({{L"VEK_RECORD_STDERR", L"to err\n"}});
-  toStderr.cwd = tree.root;
-  RunResult errors = run(tree.program(L"Vek.exe"), {"CMD", "prog 2>err.txt", "x y"}, toStderr);
-  EXPECT_EQ(errors.status, 0u) << errors.err;
-  EXPECT_EQ(errors.err, "");
-  EXPECT_EQ(read_file(tree.root + L"\\err.txt"), "to err\r\n");
-  EXPECT_EQ(tail(tree.only()), Args{"x y"});
+  // The recorder writes to the stream its variable names; the word sends that
+  // stream to a file.
+  struct Redirect {
+    const wchar_t *variable;
+    const wchar_t *text;
+    const char *word;
+    const char *arg;
+    const wchar_t *file;
+    const char *inFile;
+    std::string RunResult::*stream;  ///< the stream that the file takes
+  };
+  for (const Redirect &c : {Redirect{L"VEK_RECORD_STDOUT", L"from prog\n", "prog>out1.txt", "3",
+                                     L"out1.txt", "from prog\r\n", &RunResult::out},
+                            Redirect{L"VEK_RECORD_STDERR", L"to err\n", "prog 2>err.txt", "x y",
+                                     L"err.txt", "to err\r\n", &RunResult::err}}) {
+    remove_tree(tree.record);
+    RunOptions redirecting = tree.options({{c.variable, c.text}});
+    redirecting.cwd = tree.root;
+    RunResult r = run(tree.program(L"Vek.exe"), {"CMD", c.word, c.arg}, redirecting);
+    EXPECT_EQ(r.status, 0u) << r.err;
+    EXPECT_EQ(r.*c.stream, "") << c.word;
+    EXPECT_EQ(read_file(tree.root + L"\\" + c.file), c.inFile) << c.word;
+    EXPECT_EQ(tail(tree.only()), Args{c.arg});
+  }
 
   remove_tree(tree.record);
   RunResult grouped = run(tree.program(L"Vek.exe"), {"CMD", "(prog 2)"}, options);

@@ -42,7 +42,7 @@ TEST(VektermEngine, ShowWindowValueOfTheStartupInformationReachesTheToolkit) {
          {std::optional<unsigned short>{0}, std::optional<unsigned short>{3},
           std::optional<unsigned short>{7}, std::optional<unsigned short>{}}) {
       Traced t;
-      t.options.show_window = show;
+      t.options.showWindow = show;
       RunResult r = run(installed_program(Home::Plain, program), {"-e", "quit 0"}, t.options);
       EXPECT_EQ(r.status, 0u) << r.err;
       auto calls = t.calls();
@@ -176,7 +176,7 @@ TEST(VektermRestart, WhichArgumentsRestartUnderWinpty) {
     write_file(t.dir + L"\\s.Vek", "quit 0\n");
     std::wstring vekterm = installed_program(Home::Plain, L"Vekterm.exe");
     RunResult r = run_with_terminal_pipes(vekterm, c.args, t.options, {}, "quit 0\n");
-    EXPECT_FALSE(r.timed_out) << shown;
+    EXPECT_FALSE(r.timedOut) << shown;
     auto records = winpty.records();
     auto names = call_names(t.calls());
     if (!c.restarted) {
