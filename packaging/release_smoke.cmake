@@ -35,13 +35,26 @@ unset(ENV{DISPLAY})
 function(quiet_wine)
   execute_process(COMMAND sh -c "\"$@\" </dev/null >/dev/null 2>&1" sh ${ARGN}
                   RESULT_VARIABLE rc TIMEOUT 120)
+  set(rc "${rc}" PARENT_SCOPE)
 endfunction()
 
-if(own_prefix)
-  quiet_wine("${WINEBOOT}" -i)
-endif()
-quiet_wine("${WINESERVER}" -p30)
-quiet_wine("${WINE}" cmd /c exit 0)
+# A prefix of its own is made and checked: on a loaded machine wineboot now and
+# then leaves one without its system files (every program then fails with
+# "could not load kernel32.dll", c0000135), which says nothing of the tree. Such
+# a prefix is removed and made again, three times at the most.
+foreach(attempt 1 2 3)
+  if(own_prefix)
+    quiet_wine("${WINEBOOT}" -i)
+  endif()
+  quiet_wine("${WINESERVER}" -p30)
+  quiet_wine("${WINE}" cmd /c exit 0)
+  if(rc EQUAL 0 OR NOT own_prefix)
+    break()
+  endif()
+  message(STATUS "the Wine prefix ${PREFIX} did not start a program (${rc}): made again")
+  quiet_wine("${WINESERVER}" -k)
+  file(REMOVE_RECURSE "${PREFIX}")
+endforeach()
 
 set(failures "")
 # run(NAME EXPECTED-TEXT PROGRAM ARGS...): the program, its status 0 and the
