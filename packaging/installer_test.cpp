@@ -719,8 +719,10 @@ TEST_F(Installer, UninstallerOnAnotherDriveGoesAtTheNextStart) {
   const std::wstring shm = L"Z:\\dev\\shm";
   if (!file_exists(shm))
     GTEST_SKIP() << "no " << narrow(shm);
-  Scope scope = inFolder(scopes()[1], shm + L"\\vek-installer-test\\Vek");
-  remove_tree(shm + L"\\vek-installer-test");
+  // The folder is the machine's: one of its own for each run of the test.
+  const std::wstring top = shm + L"\\vek-installer-test-" + std::to_wstring(GetCurrentProcessId());
+  Scope scope = inFolder(scopes()[1], top + L"\\Vek");
+  remove_tree(top);
   PathSetAside path(scope);
   ASSERT_EQ(install(scope).status, 0u);
   EXPECT_EQ(uninstallStatus(scope), 0u);
@@ -736,7 +738,7 @@ TEST_F(Installer, UninstallerOnAnotherDriveGoesAtTheNextStart) {
   std::wstring names(reinterpret_cast<const wchar_t *>(pending.data.data()),
                      pending.data.size() / sizeof(wchar_t));
   EXPECT_NE(names.find(scope.dir() + L"\\Uninstall.exe"), std::wstring::npos);
-  remove_tree(shm + L"\\vek-installer-test");
+  remove_tree(top);
 }
 
 // A PATH that is not a string is left as it is, and the installation is
