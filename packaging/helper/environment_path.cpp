@@ -10,27 +10,11 @@
 #include "helper_output.h"
 #include "helper_status.h"
 #include "path_entries.h"
+#include "unique_key.h"
 
 namespace {
 
 constexpr wchar_t kPathName[] = L"Path";
-
-/// An open registry key, closed when it goes.
-class Key {
- public:
-  Key() = default;
-  Key(const Key &) = delete;
-  Key &operator=(const Key &) = delete;
-  ~Key() {
-    if (h_)
-      RegCloseKey(h_);
-  }
-  HKEY *out() { return &h_; }
-  HKEY get() const { return h_; }
-
- private:
-  HKEY h_ = nullptr;
-};
 
 struct PathValue {
   DWORD type = REG_EXPAND_SZ;  ///< a missing value is made as Windows makes it
@@ -82,13 +66,17 @@ bool isVekBin(std::wstring_view entry) {
   return true;
 }
 
-LSTATUS openEnvironment(PathScope scope, Key &key) {
-  if (scope == PathScope::User)
-    return RegCreateKeyExW(HKEY_CURRENT_USER, L"Environment", 0, nullptr, 0,
-                           KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.out(), nullptr);
-  return RegOpenKeyExW(HKEY_LOCAL_MACHINE,
-                       L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", 0,
-                       KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, key.out());
+LSTATUS openEnvironment(PathScope scope, UniqueKey &key) {
+  HKEY opened = nullptr;
+  LSTATUS rc = scope == PathScope::User
+                   ? RegCreateKeyExW(HKEY_CURRENT_USER, L"Environment", 0, nullptr, 0,
+                                     KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &opened, nullptr)
+                   : RegOpenKeyExW(
+                         HKEY_LOCAL_MACHINE,
+                         L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment", 0,
+                         KEY_QUERY_VALUE | KEY_SET_VALUE | KEY_WOW64_64KEY, &opened);
+  key.reset(rc == ERROR_SUCCESS ? opened : nullptr);
+  return rc;
 }
 
 /// The value as stored, without its terminating NULs; nullopt (and a message)
@@ -141,7 +129,7 @@ void announceChange() {
 
 template <typename Edit>
 int editPath(PathScope scope, Edit edit, bool removeWhenEmpty = false) {
-  Key key;
+  UniqueKey key;
   if (LSTATUS rc = openEnvironment(scope, key); rc != ERROR_SUCCESS) {
     say(L"The environment's registry key cannot be opened: " + system_message(rc));
     return kHelperFailed;
@@ -186,7 +174,7 @@ int remove_from_path(PathScope scope, const std::wstring &folder, bool madeValue
 int say_first_vek_on_path() {
   // A new console's PATH: the machine's entries, then the user's.
   for (PathScope scope : {PathScope::Machine, PathScope::User}) {
-    Key key;
+    UniqueKey key;
     if (openEnvironment(scope, key) != ERROR_SUCCESS)
       continue;
     std::optional<PathValue> value = readPath(key.get());

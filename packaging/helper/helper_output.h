@@ -15,7 +15,3 @@ void say(std::wstring_view text);
 
 /// The system's message for a Windows error, without its line end.
 std::wstring system_message(unsigned long error);
-
-/// UTF-8 to UTF-16 and back (the manifest's paths are UTF-8).
-std::wstring from_utf8(std::string_view text);
-std::string to_utf8(std::wstring_view text);

@@ -10,6 +10,7 @@
 #include "helper_output.h"
 #include "helper_status.h"
 #include "manifest.h"
+#include "utf16.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class Sha256 {
 };
 
 std::wstring join(const std::wstring &folder, const std::string &relative) {
-  return folder + L"\\" + from_utf8(relative);
+  return folder + L"\\" + utf8_to_utf16(relative);
 }
 
 bool isFile(const std::wstring &path) {
@@ -87,7 +88,7 @@ bool isReparsePoint(const std::wstring &path) {
 /// Whether the path below folder passes through a junction or a symbolic link
 /// (the file itself included): what lies behind one is not the installation's.
 bool passesReparsePoint(const std::wstring &folder, const std::string &relative) {
-  const std::wstring rest = from_utf8(relative);
+  const std::wstring rest = utf8_to_utf16(relative);
   for (std::size_t cut = rest.find(L'\\');; cut = rest.find(L'\\', cut + 1)) {
     if (isReparsePoint(folder + L"\\" + rest.substr(0, cut)))
       return true;
@@ -145,7 +146,7 @@ std::optional<std::vector<ManifestEntry>> readNewManifest(const std::wstring &pa
 /// Whether the entries list a file of that path (sums aside).
 bool isListed(const std::vector<ManifestEntry> &recorded, const std::string &relative) {
   for (const ManifestEntry &e : recorded)
-    if (CompareStringOrdinal(from_utf8(e.path).c_str(), -1, from_utf8(relative).c_str(), -1,
+    if (CompareStringOrdinal(utf8_to_utf16(e.path).c_str(), -1, utf8_to_utf16(relative).c_str(), -1,
                              TRUE) == CSTR_EQUAL)
       return true;
   return false;
@@ -154,15 +155,15 @@ bool isListed(const std::vector<ManifestEntry> &recorded, const std::string &rel
 /// Whether an installed file is configuration, which the user may edit: a file
 /// under etc\.
 bool isConfiguration(const std::string &relative) {
-  return relative.size() > 4 && CompareStringOrdinal(from_utf8(relative.substr(0, 4)).c_str(), -1,
-                                                     L"etc\\", -1, TRUE) == CSTR_EQUAL;
+  return relative.size() > 4 && CompareStringOrdinal(utf8_to_utf16(relative.substr(0, 4)).c_str(),
+                                                     -1, L"etc\\", -1, TRUE) == CSTR_EQUAL;
 }
 
 /// Whether the file at path is, unchanged, the one the entries list for it.
 bool isRecorded(const std::vector<ManifestEntry> &recorded, const std::string &relative,
                 const std::wstring &path) {
   for (const ManifestEntry &e : recorded)
-    if (CompareStringOrdinal(from_utf8(e.path).c_str(), -1, from_utf8(relative).c_str(), -1,
+    if (CompareStringOrdinal(utf8_to_utf16(e.path).c_str(), -1, utf8_to_utf16(relative).c_str(), -1,
                              TRUE) == CSTR_EQUAL)
       return fileSha256(path) == e.sha256;
   return false;
@@ -229,8 +230,8 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
   std::vector<std::string> names;
   for (const ManifestEntry &e : *entries)
     names.push_back(e.path);
-  names.push_back(to_utf8(kLauncherName));
-  names.push_back(to_utf8(kUninstallerName));
+  names.push_back(utf16_to_utf8(kLauncherName));
+  names.push_back(utf16_to_utf8(kUninstallerName));
   int found = 0;
   for (const std::string &name : names) {
     std::wstring path = join(folder, name);
@@ -241,7 +242,7 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
     // The installation's configuration, edited: kept, the new default beside it.
     if (recorded && isFile(path) && isConfiguration(name) && isListed(*recorded, name))
       continue;
-    say(from_utf8(name));
+    say(utf8_to_utf16(name));
     found++;
   }
   if (exists(manifestPath) && !recorded) {
@@ -252,7 +253,7 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
   for (const std::string &sub : manifest_folders(*entries)) {
     std::wstring path = join(folder, sub);
     if (exists(path) && isFile(path)) {
-      say(from_utf8(sub));
+      say(utf8_to_utf16(sub));
       found++;
     }
   }
@@ -269,9 +270,9 @@ int find_files_in_use(const std::wstring &folder, const std::wstring &manifest) 
   for (const ManifestEntry &e : *entries) {
     std::wstring path = join(folder, e.path);
     // The uninstaller's own start, which may still be running it.
-    if (from_utf8(e.path) == kLauncherName || !isFile(path) || !inUse(path))
+    if (utf8_to_utf16(e.path) == kLauncherName || !isFile(path) || !inUse(path))
       continue;
-    say(from_utf8(e.path));
+    say(utf8_to_utf16(e.path));
     found++;
   }
   return found ? kHelperNotDone : kHelperDone;
@@ -294,7 +295,7 @@ int record_installation(const std::wstring &folder, const std::wstring &newManif
       say(L"The uninstaller cannot be read: " + folder + L"\\" + name);
       return kHelperFailed;
     }
-    entries->push_back({to_utf8(name), *sum});
+    entries->push_back({utf16_to_utf8(name), *sum});
   }
   const std::string text = format_manifest(*entries);
   if (!writeWhole(folder + L"\\" + kManifestName, text))
@@ -321,14 +322,14 @@ int remove_installation(const std::wstring &folder) {
     if (!exists(path))
       continue;
     if (passesReparsePoint(folder, e.path)) {
-      say(L"Kept " + from_utf8(e.path) +
+      say(L"Kept " + utf8_to_utf16(e.path) +
           L": it lies behind a junction or link, outside the installation.");
       kept++;
     } else if (!isFile(path) || fileSha256(path) != e.sha256) {
-      say(L"Kept " + from_utf8(e.path) + L": it was changed after it was installed.");
+      say(L"Kept " + utf8_to_utf16(e.path) + L": it was changed after it was installed.");
       kept++;
     } else if (!deleteFile(path)) {
-      say(L"Could not remove " + from_utf8(e.path) + L": " + system_message(GetLastError()));
+      say(L"Could not remove " + utf8_to_utf16(e.path) + L": " + system_message(GetLastError()));
       notRemoved++;
     }
   }
@@ -365,7 +366,7 @@ std::optional<std::vector<ManifestEntry>> filesWritten(const std::wstring &newMa
   auto entries = readNewManifest(newManifest);
   if (entries)
     for (const wchar_t *name : {kLauncherName, kUninstallerName, kManifestName})
-      entries->push_back({to_utf8(name), ""});
+      entries->push_back({utf16_to_utf8(name), ""});
   return entries;
 }
 
@@ -468,12 +469,13 @@ int keep_configuration(const std::wstring &folder, const std::wstring &store) {
       SetFileAttributesW(fresh.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
     if (!MoveFileExW(path.c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING) ||
         !copyInto(join(store, relative), path)) {
-      say(L"Could not keep your " + from_utf8(relative) + L": " + system_message(GetLastError()));
+      say(L"Could not keep your " + utf8_to_utf16(relative) + L": " +
+          system_message(GetLastError()));
       failed++;
       continue;
     }
-    say(L"Kept your " + from_utf8(relative) + L"; the new default is " + from_utf8(relative) +
-        L".new.");
+    say(L"Kept your " + utf8_to_utf16(relative) + L"; the new default is " +
+        utf8_to_utf16(relative) + L".new.");
   }
   return failed ? kHelperFailed : kHelperDone;
 }
