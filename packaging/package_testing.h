@@ -1,6 +1,7 @@
 // Test support for the shipped packages: the release's file names, the files
 // of a tree, and the checks that a tree runs as an installed one does.
-#pragma once
+#ifndef VEK_PACKAGING_PACKAGE_TESTING_H
+#define VEK_PACKAGING_PACKAGE_TESTING_H
 
 #include <map>
 #include <string>
@@ -32,3 +33,5 @@ std::wstring read_utf16_file(const std::wstring &path);
 /// Makes link a junction (a mount point) to the folder target; false when
 /// this Windows cannot.
 bool make_junction(const std::wstring &link, const std::wstring &target);
+
+#endif

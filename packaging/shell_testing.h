@@ -1,6 +1,7 @@
 // Test support for what the packages put into the shell: known folders and
 // the shortcuts of the Start menu.
-#pragma once
+#ifndef VEK_PACKAGING_SHELL_TESTING_H
+#define VEK_PACKAGING_SHELL_TESTING_H
 
 #include <windows.h>
 
@@ -17,3 +18,5 @@ std::wstring knownFolder(REFKNOWNFOLDERID id);
 /// are UTF-16: Wine reads the link's other copy of the path in the reader's
 /// code page, which garbles non-ASCII names here. COM must be initialised.
 std::pair<std::wstring, std::wstring> shortcutTarget(const std::wstring &lnk);
+
+#endif

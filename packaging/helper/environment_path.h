@@ -1,7 +1,8 @@
 // The PATH value of the user's or the machine's environment in the registry,
 // edited in place: its type (REG_EXPAND_SZ stays unexpanded) and every other
 // entry are kept, however long the value is.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_ENVIRONMENT_PATH_H
+#define VEK_PACKAGING_HELPER_ENVIRONMENT_PATH_H
 
 #include <string>
 
@@ -27,3 +28,5 @@ int remove_from_path(PathScope scope, const std::wstring &folder, bool madeValue
 /// PATH (the machine's entries, then the user's) holds: the Vek that typing
 /// Vek starts. kHelperDone, or kHelperNotDone when there is none.
 int say_first_vek_on_path();
+
+#endif

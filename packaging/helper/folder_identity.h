@@ -1,6 +1,7 @@
 // The installation folder by its identity: its full, long form (what the
 // installer records), and whether two spellings name one folder.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_FOLDER_IDENTITY_H
+#define VEK_PACKAGING_HELPER_FOLDER_IDENTITY_H
 
 #include <string>
 
@@ -14,3 +15,5 @@ int say_full_folder(const std::wstring &given);
 /// where both exist, the same volume and file index (another drive letter for
 /// it, an 8.3 name); kHelperNotDone when not.
 int compare_folders(const std::wstring &a, const std::wstring &b);
+
+#endif

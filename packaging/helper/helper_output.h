@@ -1,7 +1,8 @@
 // What the helper writes for the installer to show: lines on standard output
 // in the system's ANSI code page, or into the file that /out= names in UTF-16
 // (without a byte-order mark), which is how the installer reads them.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_HELPER_OUTPUT_H
+#define VEK_PACKAGING_HELPER_HELPER_OUTPUT_H
 
 #include <string>
 #include <string_view>
@@ -15,3 +16,5 @@ void say(std::wstring_view text);
 
 /// The system's message for a Windows error, without its line end.
 std::wstring system_message(unsigned long error);
+
+#endif

@@ -1,6 +1,7 @@
 // The exit statuses of the installer's helper program, which the installer
 // and the uninstaller read.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_HELPER_STATUS_H
+#define VEK_PACKAGING_HELPER_HELPER_STATUS_H
 
 enum HelperStatus : int {
   kHelperDone = 0,        ///< done: added, removed, nothing found
@@ -13,3 +14,5 @@ enum HelperStatus : int {
   kHelperNotRemoved = 6,  ///< installed files, unchanged, that could not be removed
   kHelperMadeValue = 7    ///< added to PATH, as the first entry of a value it made
 };
+
+#endif

@@ -1,7 +1,8 @@
 // The installation's files as the manifest (manifest.h) lists them: whether
 // a folder holds files that are not an installation's, whether any is in use,
 // the record written at install, and the removal that keeps what changed.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_INSTALLED_FILES_H
+#define VEK_PACKAGING_HELPER_INSTALLED_FILES_H
 
 #include <string>
 
@@ -58,3 +59,5 @@ int put_back_installation(const std::wstring &folder, const std::wstring &store)
 /// goes back as the user left it, the new default beside it as NAME.new, and
 /// says so. kHelperDone or kHelperFailed.
 int keep_configuration(const std::wstring &folder, const std::wstring &store);
+
+#endif

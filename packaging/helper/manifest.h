@@ -2,7 +2,8 @@
 // installer writes it beside the uninstaller (Uninstall.sha256): one line
 // "HASH  PATH" per file, HASH 64 lowercase hex digits, PATH relative to the
 // installation folder with backslashes, in UTF-8 (the form sha256sum reads).
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_MANIFEST_H
+#define VEK_PACKAGING_HELPER_MANIFEST_H
 
 #include <optional>
 #include <string>
@@ -28,3 +29,5 @@ std::string format_manifest(const std::vector<ManifestEntry> &entries);
 /// The folders of the entries' paths and every folder above them, below the
 /// installation folder, deepest first (so each can be removed once empty).
 std::vector<std::string> manifest_folders(const std::vector<ManifestEntry> &entries);
+
+#endif

@@ -1,6 +1,7 @@
 // The entries of a PATH value: adding the installation's bin folder and taking
 // it away again, leaving every other character of the value as it was.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_PATH_ENTRIES_H
+#define VEK_PACKAGING_HELPER_PATH_ENTRIES_H
 
 #include <functional>
 #include <optional>
@@ -34,3 +35,5 @@ std::optional<std::wstring> with_path_entry(std::wstring_view value, std::wstrin
 /// separator stays. nullopt when no entry names that folder.
 std::optional<std::wstring> without_path_entry(std::wstring_view value, std::wstring_view entry,
                                                const EntryTest &names_folder = {});
+
+#endif

@@ -1,5 +1,6 @@
 // The Start-menu shortcuts of an installation.
-#pragma once
+#ifndef VEK_PACKAGING_HELPER_SHORTCUTS_H
+#define VEK_PACKAGING_HELPER_SHORTCUTS_H
 
 #include <string>
 
@@ -12,3 +13,5 @@ int make_shortcut(const std::wstring &lnk, const std::wstring &target);
 /// kHelperDone when deleted or absent, kHelperNotDone when it starts another
 /// folder's program or cannot be read (it is then left, and said so).
 int remove_own_shortcut(const std::wstring &lnk, const std::wstring &folder);
+
+#endif
