@@ -353,12 +353,15 @@ if(commit)
   list(APPEND sbom_options --commit "${commit}")
 endif()
 set(package_name "Vek")
+set(purl "pkg:generic/vek@${VERSION}")
 if(STANDIN_ENGINE)
   set(package_name "Vek (stand-in engine)")
+  set(purl "pkg:generic/vek-standin-engine@${VERSION}")
 endif()
 run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --notices-dir "${PACKAGING_DIR}/notices"
     --tree "${stage}/${NAME}" --product "${PRODUCT}" --from-record "${WORK_DIR}/tree.json"
     --sbom "${RELEASE_DIR}/${sbom}" --name "${NAME}" --package-name "${package_name}"
+    --purl "${purl}"
     --version "${VERSION}" --epoch ${EPOCH} --supplier "${PUBLISHER}"
     --project-url "${PROJECT_URL}" --license "${LICENSE}" ${sbom_options}
     --artefact "${RELEASE_DIR}/${NAME}.zip" --artefact "${RELEASE_DIR}/${NAME}-setup.exe"

@@ -3,7 +3,8 @@ bill of materials, from the linker's maps of the programs and libraries.
 
     python3 release_notices.py --programs LIST --notices-dir DIR --tree TREE
         --product TEXT [--installer-programs LIST] [--engine-dir DIR]
-        [--sbom FILE.spdx.json --name Vek-4.6.0-win64 --package-name Vek --version 4.6.0
+        [--sbom FILE.spdx.json --name Vek-4.6.0-win64 --package-name Vek
+        --purl pkg:generic/vek@4.6.0 --version 4.6.0
         --epoch SECONDS --supplier TEXT --project-url URL --license MIT
         --package COMPONENT=DEBIAN-PACKAGE|VERSION|ARCHITECTURE... --distro debian-12
         --commit TEXT --artefact FILE...]
@@ -385,6 +386,9 @@ def sbom(args, tree, files, packages):
                "licenseConcluded": args.license, "licenseDeclared": args.license,
                "copyrightText": f"Copyright (C) {args.supplier}", "filesAnalyzed": True,
                "sourceInfo": commit_text(args.commit), "primaryPackagePurpose": "APPLICATION"}
+    if args.purl:
+        product["externalRefs"] = [{"referenceCategory": "PACKAGE-MANAGER",
+                                    "referenceType": "purl", "referenceLocator": args.purl}]
     result = [product]
     relationships = [relation("SPDXRef-DOCUMENT", "DESCRIBES", main_id)]
     engine = engine_files(args.engine_dir)
@@ -498,8 +502,8 @@ def main():
                         help="what each file holds, as --record wrote it (for a tree signed since)")
     parser.add_argument("--engine-dir", help="the engine's folder, whose files the tree holds")
     parser.add_argument("--sbom")
-    for option in ("name", "package-name", "version", "supplier", "project-url", "license",
-                   "distro"):
+    for option in ("name", "package-name", "purl", "version", "supplier", "project-url",
+                   "license", "distro"):
         parser.add_argument("--" + option)
     parser.add_argument("--commit", help="the sources' commit, with \" local\" after it when "
                                          "the tree had uncommitted changes")

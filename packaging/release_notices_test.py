@@ -325,6 +325,9 @@ class Names(unittest.TestCase):
         main = document["packages"][0]
         self.assertEqual(main["SPDXID"], f"SPDXRef-Package-{NAME}")
         self.assertEqual(main["name"], "Vek (stand-in engine)" if STANDIN else "Vek")
+        self.assertEqual([r["referenceLocator"] for r in main["externalRefs"]],
+                         ["pkg:generic/vek" + ("-standin-engine" if STANDIN else "") +
+                          f"@{VERSION}"])
 
     def test_kit_notices_are_titled_the_same_with_any_engine(self):
         with zipfile.ZipFile(os.path.join(RELEASE, f"{KIT}.zip")) as archive:
