@@ -348,7 +348,7 @@ class Names(unittest.TestCase):
         with zipfile.ZipFile(os.path.join(RELEASE, f"{KIT}.zip")) as archive:
             kit_guide = archive.read(f"{KIT}/README.txt").decode("utf-8")
         product = f"Vek {VERSION}" + (" (stand-in engine)" if STANDIN else "")
-        self.assertIn(f'"{product}"', guide)
+        self.assertRegex(guide, rf"(?m)^ +{re.escape(product)}\r?$")
         self.assertIn(f"\\{NAME}\\bin", guide)
         self.assertNotIn("<version>", guide)
         self.assertNotIn("stand-in", kit_guide.replace("THIS FOLDER", ""))
