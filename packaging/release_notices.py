@@ -370,6 +370,12 @@ def artefact_package(args, artefact, main_id):
         return package, [relation(artefact_id, "OTHER", main_id,
                                   "the debug files of its programs and libraries")]
     package["primaryPackagePurpose"] = "ARCHIVE" if base.endswith(".zip") else "INSTALL"
+    if base.endswith("-front-ends.zip"):
+        package["description"] = ("The front-end programs alone, for an engine's distribution: "
+                                  "the package's files without the engine's libraries and "
+                                  "files, with a guide and notices of the kit's own.")
+        return package, [relation(artefact_id, "CONTAINS", main_id,
+                                  "its programs, without the engine's libraries and files")]
     return package, [relation(artefact_id, "CONTAINS", main_id)]
 
 
