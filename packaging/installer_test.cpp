@@ -433,8 +433,11 @@ TEST_F(Installer, CarriesTheIconAndVersionBlock) {
   EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, kVekRevision % 65536));
   const std::string versionText = std::string(kVekMajor) + "." + kVekMinor + " " + kVekStatus +
                                   " (" + kVekYear + "-" + kVekMonth + "-" + kVekDay + ")";
+  // The product without its version: "Vek", with the stand-ins' note where they are packed.
+  const std::string product = narrow(product_name());
+  const std::string version = narrow(kVersion);
   const std::pair<const wchar_t *, std::string> strings[] = {
-      {L"ProductName", "Vek"},
+      {L"ProductName", "Vek" + product.substr(product.find(version) + version.size())},
       {L"ProductVersion", narrow(kVersion)},
       {L"FileVersion", versionText},
       {L"CompanyName", "The Vek Development Team"},

@@ -130,39 +130,30 @@ function(imported_names library result)
 endfunction()
 
 # Puts the engine of ENGINE_DIR into TREE in place of the stand-ins, after
-# checking that it has the libraries the programs import, with every name
-# they import from them, and no file where the front-ends have one.
+# checking (engine_folder.py) that it has the libraries the programs import,
+# 64-bit, with every name they import from them, that they are not the
+# stand-ins, and that it has no file where the front-ends or the installer
+# have one.
 function(take_engine tree)
+  set(arguments --engine-dir "${ENGINE_DIR}" --tree "${tree}" --front-end-file Uninstall.exe
+                --front-end-file Uninstall.dat)
   foreach(file IN LISTS ENGINE_FILES)
-    if(NOT EXISTS "${ENGINE_DIR}/${file}")
-      message(FATAL_ERROR "VEK_ENGINE_DIR (${ENGINE_DIR}) holds no ${file}")
-    endif()
     get_filename_component(library "${file}" NAME)
     imported_names("${library}" wanted)
-    execute_process(COMMAND "${OBJDUMP}" -p "${ENGINE_DIR}/${file}" OUTPUT_VARIABLE dump
-                    RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0 OR NOT dump MATCHES "pei-x86-64")
-      message(FATAL_ERROR "${ENGINE_DIR}/${file} is not a 64-bit Windows library")
+    if(NOT wanted)
+      message(FATAL_ERROR "the programs import nothing from ${library}: this build is not "
+                          "the front-ends'")
     endif()
-    string(FIND "${dump}" "[Ordinal/Name Pointer] Table" exports_at)
-    string(SUBSTRING "${dump}" ${exports_at} -1 exports)
-    set(missing "")
-    foreach(name IN LISTS wanted)
-      if(NOT exports MATCHES "\\] ${name}\n")
-        list(APPEND missing ${name})
-      endif()
-    endforeach()
-    if(missing OR NOT wanted)
-      message(FATAL_ERROR "${ENGINE_DIR}/${file} lacks what the programs import: ${missing}")
-    endif()
-    file(REMOVE "${tree}/${file}")
+    list(JOIN wanted "," wanted)
+    list(APPEND arguments --library "${file}" --imports "${file}=${wanted}")
   endforeach()
-  file(GLOB_RECURSE engine_files RELATIVE "${ENGINE_DIR}" "${ENGINE_DIR}/*")
-  foreach(file IN LISTS engine_files)
-    if(EXISTS "${tree}/${file}")
-      message(FATAL_ERROR "VEK_ENGINE_DIR holds ${file}, which the front-ends install: "
-                          "the engine's files may not replace theirs")
-    endif()
+  execute_process(COMMAND "${PYTHON}" "${PACKAGING_DIR}/engine_folder.py" ${arguments}
+                  RESULT_VARIABLE rc ERROR_VARIABLE faults)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${faults}the release cannot hold this engine")
+  endif()
+  foreach(file IN LISTS ENGINE_FILES)
+    file(REMOVE "${tree}/${file}")
   endforeach()
   file(COPY "${ENGINE_DIR}/" DESTINATION "${tree}")
   # The guide without the stand-ins' warning.
@@ -177,8 +168,24 @@ function(make_kit tree kit)
   if(ENGINE_DIR)
     file(GLOB_RECURSE engine_files RELATIVE "${ENGINE_DIR}" "${ENGINE_DIR}/*")
   endif()
+  set(folders "")
   foreach(file IN LISTS engine_files)
     file(REMOVE "${kit}/${file}")
+    get_filename_component(folder "${file}" DIRECTORY)
+    while(folder)
+      list(APPEND folders "${folder}")
+      get_filename_component(folder "${folder}" DIRECTORY)
+    endwhile()
+  endforeach()
+  # Nor the folders that only the engine's files filled: the kit is the same
+  # whatever engine the release holds.
+  list(REMOVE_DUPLICATES folders)
+  list(SORT folders ORDER DESCENDING)
+  foreach(folder IN LISTS folders)
+    file(GLOB left "${kit}/${folder}/*")
+    if(IS_DIRECTORY "${kit}/${folder}" AND NOT left)
+      file(REMOVE_RECURSE "${kit}/${folder}")
+    endif()
   endforeach()
   file(COPY_FILE "${KIT_README}" "${kit}/README.txt")
 endfunction()
@@ -186,9 +193,13 @@ endfunction()
 # THIRD-PARTY-NOTICES of TREE into OUT, from the link maps; what each file
 # holds also into RECORD (for the bill of materials of the signed tree).
 function(notices tree out record)
+  cmake_parse_arguments(N "" "PRODUCT" "" ${ARGN})
+  if(NOT N_PRODUCT)
+    set(N_PRODUCT "${PRODUCT}")
+  endif()
   run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --programs "${LINK_MAPS}"
-      --notices-dir "${PACKAGING_DIR}/notices" --tree "${tree}" --product "${PRODUCT}"
-      --out "${out}" --record "${record}" ${ARGN})
+      --notices-dir "${PACKAGING_DIR}/notices" --tree "${tree}" --product "${N_PRODUCT}"
+      --out "${out}" --record "${record}" ${N_UNPARSED_ARGUMENTS})
 endfunction()
 
 # The section of CHANGELOG.md for this version ("## VERSION ..."): a release
@@ -248,8 +259,9 @@ make_kit("${stage}/${NAME}" "${kit_stage}/${KIT_NAME}")
 # code), and of the kit (which has no installer).
 notices("${stage}/${NAME}" "${stage}/${NAME}/THIRD-PARTY-NOTICES" "${WORK_DIR}/tree.json"
         --installer-programs "${INSTALLER_LINK_MAPS}")
+# The kit's title names the kit alone: it holds no engine, whichever the tree has.
 notices("${kit_stage}/${KIT_NAME}" "${kit_stage}/${KIT_NAME}/THIRD-PARTY-NOTICES"
-        "${WORK_DIR}/kit.json")
+        "${WORK_DIR}/kit.json" PRODUCT "Vek ${VERSION} front-ends kit")
 if(mode)
   sign_tree(${mode} "${stage}/${NAME}" "${signatures}/${NAME}")
   sign_tree(${mode} "${kit_stage}/${KIT_NAME}" "${signatures}/${NAME}/front-ends-kit")
@@ -274,9 +286,17 @@ if(ENGINE_DIR)
 endif()
 zip("${debug_stage}" "${NAME}" "${RELEASE_DIR}/${NAME}-debug.zip")
 
-# The sources of this release, as git tracks them.
+# The sources of this release, as git tracks them, and the commit they are
+# (with " with local changes" when a tracked file differs from it: a local
+# build, which scripts/release.sh makes only when asked to).
 run("${PYTHON}" "${PACKAGING_DIR}/release_source.py" --epoch ${EPOCH} --prefix "${SOURCE_NAME}"
-    --out "${RELEASE_DIR}/${SOURCE_NAME}.tar.gz" "${SOURCE_DIR}")
+    --out "${RELEASE_DIR}/${SOURCE_NAME}.tar.gz" --commit-out "${WORK_DIR}/commit.txt"
+    "${SOURCE_DIR}")
+file(STRINGS "${WORK_DIR}/commit.txt" commit LIMIT_COUNT 1)
+if(commit MATCHES " ")
+  message(WARNING "the sources have uncommitted changes: this is a local build, and its "
+                  "bill of materials and source archive say so (${commit})")
+endif()
 
 # The installer installs the tree that the ZIP holds.
 set(installer "${RELEASE_DIR}/${NAME}-setup.exe")
@@ -308,25 +328,46 @@ run("${CMAKE_COMMAND}" "-DSTAGE=${stage}/${NAME}" "-DNSI=${NSI}" "-DWORK=${WORK_
 file(COPY_FILE "${SOURCE_DIR}/CHANGELOG.md" "${RELEASE_DIR}/CHANGELOG.md")
 file(COPY_FILE "${SOURCE_DIR}/LICENSE" "${RELEASE_DIR}/LICENSE")
 
-set(sbom "Vek-${VERSION}.spdx.json")
+set(sbom "${NAME}.spdx.json")
 set(published "${NAME}.zip" "${KIT_NAME}.zip" "${NAME}-debug.zip" "${NAME}-setup.exe"
               "${SOURCE_NAME}.tar.gz" "${sbom}" CHANGELOG.md LICENSE)
 # The Windows Installer package of the same tree (msi.cmake adds it).
 include("${PACKAGING_DIR}/msi.cmake")
 
-# The bill of materials: every file of the ZIP's tree as it ships, what each
-# holds of other projects, and the archives.
-set(tools "")
-foreach(tool IN LISTS TOOL_VERSIONS)
-  list(APPEND tools --tool "${tool}")
+# The bill of materials: every file of the ZIP's tree as it ships, the
+# front-ends' and the engine's apart, what each holds of other projects (and
+# the Debian packages those came from), the installers' own programs, the
+# archives and the commit. Its names say whether the release holds the
+# stand-ins.
+set(sbom_options "")
+foreach(package IN LISTS TOOLCHAIN_PACKAGES)
+  list(APPEND sbom_options --package "${package}")
 endforeach()
+if(ENGINE_DIR)
+  list(APPEND sbom_options --engine-dir "${ENGINE_DIR}")
+endif()
+if(DISTRO)
+  list(APPEND sbom_options --distro "${DISTRO}")
+endif()
+if(commit)
+  list(APPEND sbom_options --commit "${commit}")
+endif()
+set(package_name "Vek")
+set(purl "pkg:generic/vek@${VERSION}")
+if(STANDIN_ENGINE)
+  set(package_name "Vek (stand-in engine)")
+  set(purl "pkg:generic/vek-standin-engine@${VERSION}")
+endif()
 run("${PYTHON}" "${PACKAGING_DIR}/release_notices.py" --notices-dir "${PACKAGING_DIR}/notices"
     --tree "${stage}/${NAME}" --product "${PRODUCT}" --from-record "${WORK_DIR}/tree.json"
-    --sbom "${RELEASE_DIR}/${sbom}" --name "Vek-${VERSION}" --version "${VERSION}"
-    --epoch ${EPOCH} --supplier "${PUBLISHER}" --project-url "${PROJECT_URL}"
-    --license "${LICENSE}" ${tools} --artefact "${RELEASE_DIR}/${NAME}.zip"
-    --artefact "${RELEASE_DIR}/${NAME}-setup.exe" --artefact "${RELEASE_DIR}/${NAME}.msi"
-    --artefact "${RELEASE_DIR}/${KIT_NAME}.zip")
+    --sbom "${RELEASE_DIR}/${sbom}" --name "${NAME}" --package-name "${package_name}"
+    --purl "${purl}"
+    --version "${VERSION}" --epoch ${EPOCH} --supplier "${PUBLISHER}"
+    --project-url "${PROJECT_URL}" --license "${LICENSE}" ${sbom_options}
+    --artefact "${RELEASE_DIR}/${NAME}.zip" --artefact "${RELEASE_DIR}/${NAME}-setup.exe"
+    --artefact "${RELEASE_DIR}/${NAME}.msi" --artefact "${RELEASE_DIR}/${KIT_NAME}.zip"
+    --artefact "${RELEASE_DIR}/${NAME}-debug.zip"
+    --artefact "${RELEASE_DIR}/${SOURCE_NAME}.tar.gz")
 
 if(mode STREQUAL "sign")
   # One folder: the tree's signatures, and the installer's and uninstaller's

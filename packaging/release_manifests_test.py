@@ -231,7 +231,7 @@ class Release(unittest.TestCase):
         version = NAME.split("-")[1]
         for name in (f"{NAME}.zip", f"{NAME}-debug.zip", f"{NAME}-setup.exe", f"{NAME}.msi",
                      f"{kit}.zip",
-                     f"Vek-{version}-src.tar.gz", f"Vek-{version}.spdx.json", "CHANGELOG.md",
+                     f"Vek-{version}-src.tar.gz", f"{NAME}.spdx.json", "CHANGELOG.md",
                      "LICENSE"):
             self.assertIn(name, names)
 

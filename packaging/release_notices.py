@@ -2,15 +2,24 @@
 bill of materials, from the linker's maps of the programs and libraries.
 
     python3 release_notices.py --programs LIST --notices-dir DIR --tree TREE
-        --product TEXT [--installer-programs LIST] [--sbom FILE.spdx.json --name Vek-4.6.0
-        --version 4.6.0 --epoch SECONDS --supplier TEXT --project-url URL
-        --license MIT --tool NAME=VERSION... --artefact FILE...]
+        --product TEXT [--installer-programs LIST] [--engine-dir DIR]
+        [--sbom FILE.spdx.json --name Vek-4.6.0-win64 --package-name Vek
+        --purl pkg:generic/vek@4.6.0 --version 4.6.0
+        --epoch SECONDS --supplier TEXT --project-url URL --license MIT
+        --package COMPONENT=DEBIAN-PACKAGE|VERSION|ARCHITECTURE... --distro debian-12
+        --commit TEXT --artefact FILE...]
 
 LIST holds one built file per line (its link map is FILE.map beside it). A
 file of TREE is matched to the built file of the same bytes (the tree holds
 copies under other names), so what a notice names is what the file holds.
---installer-programs adds what the installer puts beside the tree: its
-uninstaller (NSIS's code) and its own programs. The output depends on its inputs alone.
+--installer-programs adds what the installers put beside the tree: the NSIS
+installer's uninstaller (NSIS's code) and its own programs, and the Windows
+Installer package's custom action (lines NAME|BUILT-FILE, or NAME|BUILT-FILE|msi).
+--engine-dir names the engine's folder, whose files the tree holds: they are
+the engine's, not the front-ends', in the notices and the bill of materials.
+--package gives the Debian package (and its version and architecture) that a
+component was linked from; its version without Debian's revision is the
+component's. The output depends on its inputs alone.
 """
 
 import argparse
@@ -20,6 +29,7 @@ import os
 import re
 import sys
 import time
+import urllib.parse
 
 # The pieces of the toolchain that a link can take code from, by the file the
 # linker loaded: (component, file name pattern). The first match wins.
@@ -51,11 +61,30 @@ COMPONENTS = {
                     "mingw-w64"),
     "nsis": ("NSIS (Nullsoft Scriptable Install System)", "Zlib", "nsis.txt",
              "Organization: NSIS Contributors", "https://nsis.sourceforge.io/", "nsis"),
+    # The installer is compressed with LZMA (SetCompressor lzma): the decoder
+    # that unpacks it and the uninstaller is NSIS's LZMA module, under the CPL
+    # with its authors' exception for code linked to it.
+    "nsis-lzma": ("NSIS's LZMA decoder", "LicenseRef-CPL-1.0-with-NSIS-LZMA-exception",
+                  "nsis-lzma.txt", "Organization: NSIS Contributors",
+                  "https://nsis.sourceforge.io/", "nsis"),
+}
+# Licences that SPDX's list does not hold, by their notice file.
+EXTRACTED_LICENCES = {
+    "LicenseRef-Lucent": ("Lucent", "mingw-w64-gdtoa"),
+    "LicenseRef-CPL-1.0-with-NSIS-LZMA-exception":
+        ("CPL-1.0 with the special exception for the LZMA compression module for NSIS",
+         "nsis-lzma"),
 }
 # What the installer adds to the tree it installs: the uninstaller proper,
-# which NSIS makes, beside the installer's own programs (--installer-programs).
+# which NSIS makes and compresses, beside the installer's own programs
+# (--installer-programs).
 NSIS_FILES = ("Uninstall.dat",)
+NSIS_COMPONENTS = {"nsis", "nsis-lzma"}
 INSTALLER_MARK = " (by the installer)"
+# The Windows Installer package's own program: its custom action, which runs
+# while it installs and stays in the package.
+MSI_MARK = " (by the Windows Installer package)"
+MARKS = {"": INSTALLER_MARK, "msi": MSI_MARK}
 
 
 def sha256(path):
@@ -161,19 +190,26 @@ def tree_files(tree):
 
 
 def installer_programs(list_path):
-    """{name in the installation (by the installer): the components of its
-    link map} from lines NAME|BUILT-FILE."""
+    """{name in the installation or package, marked with what puts it there:
+    the components of its link map} from lines NAME|BUILT-FILE[|msi]."""
     result = {}
     with open(list_path, encoding="utf-8") as file:
         for line in filter(None, (line.strip() for line in file)):
-            name, path = line.split("|", 1)
+            name, path, *by = line.split("|")
             if not os.path.isfile(path + ".map"):
                 sys.exit(f"release_notices: no link map {path}.map")
-            result[name + INSTALLER_MARK] = components_of(path + ".map",
-                                                          [os.path.dirname(path) + os.sep])
+            if by and by[0] not in MARKS:
+                sys.exit(f"release_notices: {list_path}: unknown installer {by[0]} in {line}")
+            result[name + MARKS[by[0] if by else ""]] = components_of(
+                path + ".map", [os.path.dirname(path) + os.sep])
     for name in NSIS_FILES:
-        result[name + INSTALLER_MARK] = {"nsis"}
+        result[name + INSTALLER_MARK] = set(NSIS_COMPONENTS)
     return result
+
+
+def engine_files(engine_dir):
+    """The names of the engine's files, as the tree holds them."""
+    return set(tree_files(engine_dir)) if engine_dir else set()
 
 
 def file_components(tree, programs, installer_list):
@@ -197,7 +233,9 @@ def notices_text(product, files):
              "The programs and libraries below are the project's own (see LICENSE), with",
              "code of these other projects linked into them, as their linker's maps show.",
              "Those marked as the installer's are its own: the uninstaller it puts into the",
-             "folder, and a helper that runs while it does; the installer holds them all.", ""]
+             "folder, and a helper that runs while it does; the installer holds them all.",
+             "The one marked as the Windows Installer package's is its custom action, which",
+             "the package holds and runs while it installs.", ""]
     for name, comps in files.items():
         if comps is None:
             what = "not built with the front-ends: see its own distribution's notices"
@@ -222,82 +260,237 @@ def spdx_id(text):
     return "SPDXRef-" + re.sub(r"[^A-Za-z0-9.-]", "-", text)
 
 
-def sbom(args, tree, files, tools):
+def upstream_version(debian_version):
+    """A Debian package's version without its epoch and Debian revision."""
+    version = debian_version.split(":", 1)[-1]
+    return version.rsplit("-", 1)[0] if "-" in version else version
+
+
+def purl(package, version, architecture, distro):
+    """The package URL of a Debian package: pkg:deb/debian/NAME@VERSION?arch=...&distro=..."""
+    qualifiers = [f"arch={architecture}"] if architecture else []
+    if distro:
+        qualifiers.append(f"distro={distro}")
+    text = f"pkg:deb/debian/{package}@{urllib.parse.quote(version, safe='.~_-')}"
+    return text + ("?" + "&".join(qualifiers) if qualifiers else "")
+
+
+def read_packages(entries):
+    """{component: [(Debian package, version, architecture)...]} of
+    COMPONENT=PACKAGE|VERSION|ARCHITECTURE entries (PACKAGE empty when the
+    build could not ask the package manager: VERSION is then the component's)."""
+    packages = {}
+    for entry in entries:
+        component, colon, rest = entry.partition("=")
+        fields = rest.split("|")
+        if not colon or len(fields) != 3 or component not in COMPONENTS:
+            sys.exit(f"release_notices: --package {entry}: not COMPONENT=PACKAGE|VERSION|ARCH")
+        packages.setdefault(component, []).append(tuple(fields))
+    return packages
+
+
+def component_package(component, packages, distro):
+    """The SPDX package of a toolchain component, from the Debian packages that
+    the linked files came from: Debian supplied them, the component's makers
+    wrote them."""
+    name, licence, _, maker, home, _ = COMPONENTS[component]
+    found = packages.get(component, [])
+    version = "NOASSERTION"
+    if found:
+        version = upstream_version(found[0][1]) if found[0][0] else found[0][1] or version
+    package = {"SPDXID": spdx_id("Package-" + component), "name": name, "versionInfo": version,
+               "supplier": maker, "downloadLocation": home, "homepage": home,
+               "licenseConcluded": licence, "licenseDeclared": licence,
+               "copyrightText": "NOASSERTION", "filesAnalyzed": False,
+               "primaryPackagePurpose": "LIBRARY"}
+    debian = [(deb, deb_version, arch) for deb, deb_version, arch in found if deb]
+    if debian:
+        package["supplier"] = "Organization: Debian"
+        package["originator"] = maker
+        package["sourceInfo"] = "linked from " + ", ".join(
+            f"Debian's {deb} {deb_version}" for deb, deb_version, _ in debian)
+        package["externalRefs"] = [{"referenceCategory": "PACKAGE-MANAGER",
+                                    "referenceType": "purl",
+                                    "referenceLocator": purl(deb, deb_version, arch, distro)}
+                                   for deb, deb_version, arch in debian]
+    return package
+
+
+def file_entry(tree, name):
+    path = os.path.join(tree, name)
+    return {"SPDXID": spdx_id("File-" + name), "fileName": "./" + name,
+            "checksums": [{"algorithm": "SHA1", "checksumValue": sha1(path)},
+                          {"algorithm": "SHA256", "checksumValue": sha256(path)}],
+            "licenseConcluded": "NOASSERTION", "copyrightText": "NOASSERTION"}
+
+
+def verification_code(files):
+    return {"packageVerificationCodeValue": hashlib.sha1(b"".join(sorted(
+        f["checksums"][0]["checksumValue"].encode() for f in files))).hexdigest()}
+
+
+def relation(element, kind, related, comment=None):
+    entry = {"spdxElementId": element, "relationshipType": kind, "relatedSpdxElement": related}
+    if comment:
+        entry["comment"] = comment
+    return entry
+
+
+def commit_text(commit):
+    """What the bill of materials says of the sources' commit."""
+    if not commit:
+        return "NOASSERTION"
+    sha, _, local = commit.partition(" ")
+    if local:
+        return (f"built from commit {sha} of the Vek sources with local changes that no commit "
+                "holds: a local build, not a release")
+    return f"built from commit {sha} of the Vek sources"
+
+
+def artefact_package(args, artefact, main_id):
+    """An archive or installer of the release, with what it is and its sum;
+    the relationships that say what it holds."""
+    base = os.path.basename(artefact)
+    artefact_id = spdx_id("Package-" + base)
+    package = {"SPDXID": artefact_id, "name": base, "packageFileName": base,
+               "versionInfo": args.version, "supplier": f"Organization: {args.supplier}",
+               "downloadLocation": "NOASSERTION", "filesAnalyzed": False,
+               "checksums": [{"algorithm": "SHA256", "checksumValue": sha256(artefact)}],
+               "licenseConcluded": "NOASSERTION", "licenseDeclared": "NOASSERTION",
+               "copyrightText": "NOASSERTION"}
+    if base.endswith(".tar.gz"):
+        package.update(primaryPackagePurpose="SOURCE", sourceInfo=commit_text(args.commit),
+                       description="The sources of this release: the files git tracks, and "
+                                   "COMMIT, which names their commit.")
+        return package, [relation(main_id, "GENERATED_FROM", artefact_id)]
+    if base.endswith("-debug.zip"):
+        package.update(primaryPackagePurpose="ARCHIVE",
+                       description="The debug files (PDB and DWARF) of the programs and "
+                                   "libraries, in the folders of the installation tree.")
+        return package, [relation(artefact_id, "OTHER", main_id,
+                                  "the debug files of its programs and libraries")]
+    package["primaryPackagePurpose"] = "ARCHIVE" if base.endswith(".zip") else "INSTALL"
+    if base.endswith("-front-ends.zip"):
+        package["description"] = ("The front-end programs alone, for an engine's distribution: "
+                                  "the package's files without the engine's libraries and "
+                                  "files, with a guide and notices of the kit's own.")
+        return package, [relation(artefact_id, "CONTAINS", main_id,
+                                  "its programs, without the engine's libraries and files")]
+    return package, [relation(artefact_id, "CONTAINS", main_id)]
+
+
+def sbom(args, tree, files, packages):
     """The SPDX 2.3 document: the front-ends' package with every file of the
-    tree, the toolchain components that the files link statically, and the
-    release's archives."""
-    product = {"SPDXID": "SPDXRef-Package-Vek", "name": "Vek", "versionInfo": args.version,
-               "supplier": f"Organization: {args.supplier}",
+    tree that is theirs, the engine's package with its files when the tree
+    holds an engine, the toolchain components that the files link statically,
+    the installers' own programs, and the release's archives."""
+    main_id = spdx_id("Package-" + args.name)
+    product = {"SPDXID": main_id, "name": args.package_name or "Vek",
+               "versionInfo": args.version, "supplier": f"Organization: {args.supplier}",
+               "originator": f"Organization: {args.supplier}",
                "downloadLocation": args.project_url, "homepage": args.project_url,
                "licenseConcluded": args.license, "licenseDeclared": args.license,
                "copyrightText": f"Copyright (C) {args.supplier}", "filesAnalyzed": True,
-               "primaryPackagePurpose": "APPLICATION"}
-    packages = [product]
-    relationships = [{"spdxElementId": "SPDXRef-DOCUMENT", "relationshipType": "DESCRIBES",
-                      "relatedSpdxElement": product["SPDXID"]}]
+               "sourceInfo": commit_text(args.commit), "primaryPackagePurpose": "APPLICATION"}
+    if args.purl:
+        product["externalRefs"] = [{"referenceCategory": "PACKAGE-MANAGER",
+                                    "referenceType": "purl", "referenceLocator": args.purl}]
+    result = [product]
+    relationships = [relation("SPDXRef-DOCUMENT", "DESCRIBES", main_id)]
+    engine = engine_files(args.engine_dir)
+    engine_package = None
+    if engine:
+        engine_package = {"SPDXID": "SPDXRef-Package-engine", "name": "Vek engine",
+                          "versionInfo": args.version, "supplier": "NOASSERTION",
+                          "downloadLocation": "NOASSERTION", "licenseConcluded": "NOASSERTION",
+                          "licenseDeclared": "NOASSERTION", "copyrightText": "NOASSERTION",
+                          "filesAnalyzed": True, "primaryPackagePurpose": "LIBRARY",
+                          "description": "The engine's libraries and files, from the "
+                                         "engine's own distribution: not built with the "
+                                         "front-ends."}
+        result.append(engine_package)
+        relationships.append(relation(main_id, "DEPENDS_ON", engine_package["SPDXID"]))
     used = {c for comps in files.values() if comps for c in comps}
-    if any(a.endswith("-setup.exe") for a in args.artefact or ()):
-        used.add("nsis")
+    artefacts = args.artefact or ()
+    if any(a.endswith("-setup.exe") for a in artefacts):
+        used |= NSIS_COMPONENTS
     used = sorted(used)
-    for component in used:
-        name, licence, _, supplier, home, tool = COMPONENTS[component]
-        packages.append({"SPDXID": spdx_id("Package-" + component), "name": name,
-                         "versionInfo": tools.get(tool, "NOASSERTION"), "supplier": supplier,
-                         "downloadLocation": home, "homepage": home,
-                         "licenseConcluded": licence, "licenseDeclared": licence,
-                         "copyrightText": "NOASSERTION", "filesAnalyzed": False,
-                         "primaryPackagePurpose": "LIBRARY"})
+    result += [component_package(c, packages, args.distro) for c in used]
     spdx_files = []
+    own_files, engine_entries = [], []
     verification = hashlib.sha1()
     for name in tree_files(tree):
-        path = os.path.join(tree, name)
-        file_id = spdx_id("File-" + name)
-        digest = sha1(path)
-        verification.update(digest.encode())
-        spdx_files.append({"SPDXID": file_id, "fileName": "./" + name,
-                           "checksums": [{"algorithm": "SHA1", "checksumValue": digest},
-                                         {"algorithm": "SHA256", "checksumValue": sha256(path)}],
-                           "licenseConcluded": "NOASSERTION", "copyrightText": "NOASSERTION"})
-        relationships.append({"spdxElementId": product["SPDXID"], "relationshipType": "CONTAINS",
-                              "relatedSpdxElement": file_id})
+        entry = file_entry(tree, name)
+        verification.update(entry["checksums"][0]["checksumValue"].encode())
+        spdx_files.append(entry)
+        owner = engine_package["SPDXID"] if name in engine else main_id
+        (engine_entries if name in engine else own_files).append(entry)
+        relationships.append(relation(owner, "CONTAINS", entry["SPDXID"]))
         for component in sorted(files.get(name) or ()):
-            relationships.append({"spdxElementId": file_id, "relationshipType": "STATIC_LINK",
-                                  "relatedSpdxElement": spdx_id("Package-" + component)})
-    product["packageVerificationCode"] = {"packageVerificationCodeValue":
-                                          hashlib.sha1(b"".join(sorted(
-                                              f["checksums"][0]["checksumValue"].encode()
-                                              for f in spdx_files))).hexdigest()}
-    for artefact in args.artefact or ():
-        base = os.path.basename(artefact)
-        artefact_id = spdx_id("Package-" + base)
-        packages.append({"SPDXID": artefact_id, "name": base, "packageFileName": base,
-                         "versionInfo": args.version, "supplier": f"Organization: {args.supplier}",
-                         "downloadLocation": "NOASSERTION", "filesAnalyzed": False,
-                         "checksums": [{"algorithm": "SHA256", "checksumValue": sha256(artefact)}],
-                         "licenseConcluded": "NOASSERTION", "licenseDeclared": "NOASSERTION",
-                         "copyrightText": "NOASSERTION", "primaryPackagePurpose": "ARCHIVE"
-                         if base.endswith((".zip", ".tar.gz")) else "INSTALL"})
-        relationships.append({"spdxElementId": artefact_id, "relationshipType": "CONTAINS",
-                              "relatedSpdxElement": product["SPDXID"]})
-        if base.endswith("-setup.exe") and "nsis" in used:
-            relationships.append({"spdxElementId": artefact_id,
-                                  "relationshipType": "STATIC_LINK",
-                                  "relatedSpdxElement": spdx_id("Package-nsis")})
+            relationships.append(relation(entry["SPDXID"], "STATIC_LINK",
+                                          spdx_id("Package-" + component)))
+    product["packageVerificationCode"] = verification_code(own_files)
+    if engine_package:
+        engine_package["packageVerificationCode"] = verification_code(engine_entries)
+    # The installers' own programs: in the installer or the package, never in
+    # the tree.
+    holders = {INSTALLER_MARK: "-setup.exe", MSI_MARK: ".msi"}
+    for name in sorted(files):
+        mark = next((m for m in holders if name.endswith(m)), None)
+        if mark is None or name[:-len(mark)] in NSIS_FILES:
+            continue
+        holder = next((a for a in artefacts if a.endswith(holders[mark])), None)
+        if holder is None:
+            continue
+        program = name[:-len(mark)]
+        program_id = spdx_id("Package-" + os.path.basename(holder) + "-" + program)
+        result.append({"SPDXID": program_id, "name": program, "packageFileName": program,
+                       "versionInfo": args.version, "supplier": f"Organization: {args.supplier}",
+                       "downloadLocation": "NOASSERTION", "filesAnalyzed": False,
+                       "licenseConcluded": args.license, "licenseDeclared": args.license,
+                       "copyrightText": f"Copyright (C) {args.supplier}",
+                       "sourceInfo": commit_text(args.commit),
+                       "primaryPackagePurpose": "LIBRARY" if program.lower().endswith(".dll")
+                       else "APPLICATION"})
+        relationships.append(relation(spdx_id("Package-" + os.path.basename(holder)), "CONTAINS",
+                                      program_id))
+        for component in sorted(files[name] or ()):
+            relationships.append(relation(program_id, "STATIC_LINK",
+                                          spdx_id("Package-" + component)))
+    for artefact in artefacts:
+        package, relations = artefact_package(args, artefact, main_id)
+        result.append(package)
+        relationships += relations
+        if engine_package and package["primaryPackagePurpose"] in ("ARCHIVE", "INSTALL") \
+                and not artefact.endswith(("-debug.zip", "-front-ends.zip")):
+            relationships.append(relation(package["SPDXID"], "CONTAINS",
+                                          engine_package["SPDXID"]))
+        if artefact.endswith("-setup.exe"):
+            for component in sorted(NSIS_COMPONENTS):
+                relationships.append(relation(package["SPDXID"], "STATIC_LINK",
+                                              spdx_id("Package-" + component)))
     created = time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(args.epoch))
+    creation = {"created": created,
+                "creators": [f"Tool: release_notices.py-{args.version}",
+                             f"Organization: {args.supplier}"]}
+    if args.commit and " " in args.commit:
+        creation["comment"] = commit_text(args.commit)
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
         "name": args.name,
         "documentNamespace": f"{args.project_url}spdx/{args.name}-{verification.hexdigest()}",
-        "creationInfo": {"created": created,
-                         "creators": ["Tool: release_notices.py",
-                                      f"Organization: {args.supplier}"]},
-        "packages": packages, "files": spdx_files, "relationships": relationships,
+        "creationInfo": creation,
+        "packages": result, "files": spdx_files, "relationships": relationships,
     }
-    if "mingw-w64-gdtoa" in used:
-        with open(os.path.join(args.notices_dir, COMPONENTS["mingw-w64-gdtoa"][2]),
-                  encoding="utf-8") as file:
-            document["hasExtractedLicensingInfos"] = [
-                {"licenseId": "LicenseRef-Lucent", "name": "Lucent", "extractedText": file.read()}]
+    extracted = []
+    for licence_id, (name, component) in sorted(EXTRACTED_LICENCES.items()):
+        if component in used:
+            with open(os.path.join(args.notices_dir, COMPONENTS[component][2]),
+                      encoding="utf-8") as file:
+                extracted.append({"licenseId": licence_id, "name": name,
+                                  "extractedText": file.read()})
+    if extracted:
+        document["hasExtractedLicensingInfos"] = extracted
     return document
 
 
@@ -313,11 +506,15 @@ def main():
     parser.add_argument("--record", help="write what each file holds to this JSON file")
     parser.add_argument("--from-record",
                         help="what each file holds, as --record wrote it (for a tree signed since)")
+    parser.add_argument("--engine-dir", help="the engine's folder, whose files the tree holds")
     parser.add_argument("--sbom")
-    for option in ("name", "version", "supplier", "project-url", "license"):
+    for option in ("name", "package-name", "purl", "version", "supplier", "project-url",
+                   "license", "distro"):
         parser.add_argument("--" + option)
+    parser.add_argument("--commit", help="the sources' commit, with \" local\" after it when "
+                                         "the tree had uncommitted changes")
     parser.add_argument("--epoch", type=int, default=0)
-    parser.add_argument("--tool", action="append", default=[])
+    parser.add_argument("--package", action="append", default=[])
     parser.add_argument("--artefact", action="append")
     args = parser.parse_args()
     if args.from_record:
@@ -337,9 +534,9 @@ def main():
         write_notices(args.out or os.path.join(args.tree, "THIRD-PARTY-NOTICES"), args.product,
                       files, args.notices_dir)
     else:
-        tools = dict(tool.split("=", 1) for tool in args.tool)
+        packages = read_packages(args.package)
         with open(args.sbom, "w", encoding="utf-8", newline="\n") as file:
-            json.dump(sbom(args, args.tree, files, tools), file, indent=2, ensure_ascii=False)
+            json.dump(sbom(args, args.tree, files, packages), file, indent=2, ensure_ascii=False)
             file.write("\n")
 
 

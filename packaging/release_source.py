@@ -5,7 +5,9 @@
 packs the sources of DIR as PREFIX/...: in a git checkout the files git
 tracks (never an untracked one: an editor's backup, a stray key), else every
 file but .git and the build folders (DIR is then itself a source archive,
-unpacked). Entries in the order of their names, every one dated SECONDS,
+unpacked). PREFIX/COMMIT names the commit of the checkout, followed by
+" with local changes" when a tracked file differs from it (an unpacked archive
+keeps its own COMMIT); --commit-out FILE writes the same line to FILE. Entries in the order of their names, every one dated SECONDS,
 owned by 0:0 without names, modes 755 for executables and 644 otherwise, a
 plain POSIX (ustar) archive, compressed as `gzip -n -9` does it (no name, no
 time): a rebuild from a git clone and one from this archive give the same.
@@ -31,6 +33,30 @@ def tracked_files(root):
     names = [name.decode("utf-8") for name in listing.split(b"\0") if name]
     # A file deleted but not yet committed is not a source of this build.
     return [name for name in names if os.path.lexists(os.path.join(root, name))]
+
+
+COMMIT_FILE = "COMMIT"
+LOCAL_CHANGES = " with local changes"
+
+
+def git(root, *arguments):
+    return subprocess.run(["git", "-C", root, *arguments], check=True,
+                          stdout=subprocess.PIPE).stdout.decode("utf-8")
+
+
+def source_commit(root):
+    """The line of COMMIT: the checkout's commit, with LOCAL_CHANGES when a
+    tracked file was changed, added or deleted since; in an unpacked archive
+    its own COMMIT's line; None when neither says."""
+    if os.path.exists(os.path.join(root, ".git")):
+        commit = git(root, "rev-parse", "--verify", "HEAD").strip()
+        changed = git(root, "status", "--porcelain", "--untracked-files=no").strip()
+        return commit + (LOCAL_CHANGES if changed else "")
+    path = os.path.join(root, COMMIT_FILE)
+    if os.path.isfile(path):
+        with open(path, encoding="utf-8") as file:
+            return file.readline().strip() or None
+    return None
 
 
 def all_files(root):
@@ -65,10 +91,16 @@ def entry(name, epoch, mode, kind, size=0):
     return info
 
 
-def write_archive(root, prefix, epoch, out):
+def write_archive(root, prefix, epoch, out, commit):
     names = tracked_files(root)
+    generated = {}
     if names is None:
         names = all_files(root)
+    elif commit:
+        if COMMIT_FILE in names:
+            sys.exit(f"release_source: git tracks {COMMIT_FILE}, which the archive writes")
+        generated[COMMIT_FILE] = (commit + "\n").encode("utf-8")
+        names.append(COMMIT_FILE)
     entries = sorted([(f, True) for f in folders_of(names)] + [(n, False) for n in names],
                      key=lambda item: item[0].encode("utf-8"))
     data = io.BytesIO()
@@ -78,6 +110,9 @@ def write_archive(root, prefix, epoch, out):
             path = os.path.join(root, name)
             if is_folder:
                 archive.addfile(entry(f"{prefix}/{name}/", epoch, 0o755, tarfile.DIRTYPE))
+            elif name in generated:
+                archive.addfile(entry(f"{prefix}/{name}", epoch, 0o644, tarfile.REGTYPE,
+                                      len(generated[name])), io.BytesIO(generated[name]))
             elif os.path.islink(path):
                 info = entry(f"{prefix}/{name}", epoch, 0o777, tarfile.SYMTYPE)
                 info.linkname = os.readlink(path)
@@ -100,11 +135,16 @@ def main():
     parser.add_argument("--epoch", type=int, required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--commit-out", help="write the line of COMMIT to this file")
     parser.add_argument("root")
     args = parser.parse_args()
     if not os.path.isdir(args.root):
         sys.exit(f"release_source: no folder {args.root}")
-    write_archive(args.root, args.prefix, args.epoch, args.out)
+    commit = source_commit(args.root)
+    write_archive(args.root, args.prefix, args.epoch, args.out, commit)
+    if args.commit_out:
+        with open(args.commit_out, "w", encoding="utf-8") as file:
+            file.write((commit or "") + "\n")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
-"""The source archive: the files git tracks and nothing else, the same bytes
-from a clone in another folder under another umask, and from the archive
-itself unpacked (a rebuild from the source archive).
+"""The source archive: the files git tracks and nothing else, with the commit
+they are (marked when a tracked file differs from it), the same bytes from a
+clone in another folder under another umask, and from the archive itself
+unpacked (a rebuild from the source archive).
 
     VEK_SOURCE_DIR=. VEK_WORK=build/source-archive python3 release_source_test.py
 """
@@ -29,6 +30,11 @@ def archive(root, out, umask=0o022):
         return file.read()
 
 
+def commit_of(path):
+    with tarfile.open(path) as packed:
+        return packed.extractfile(f"{PREFIX}/COMMIT").read().decode("utf-8")
+
+
 class SourceArchive(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -50,7 +56,7 @@ class SourceArchive(unittest.TestCase):
         with tarfile.open(os.path.join(WORK, "one.tar.gz")) as packed:
             members = packed.getmembers()
         files = sorted(m.name[len(PREFIX) + 1:] for m in members if not m.isdir())
-        self.assertEqual(files, sorted(tracked))
+        self.assertEqual(files, sorted(tracked + ["COMMIT"]))
         for member in members:
             self.assertTrue(member.name.startswith(PREFIX + "/") or member.name == PREFIX)
             self.assertEqual((member.uid, member.gid, member.uname, member.gname), (0, 0, "", ""))
@@ -67,6 +73,26 @@ class SourceArchive(unittest.TestCase):
             packed.extractall(unpacked)
         again = archive(os.path.join(unpacked, PREFIX), os.path.join(WORK, "three.tar.gz"))
         self.assertEqual(again, self.first)
+
+    def test_commit_is_the_checkouts(self):
+        # The untracked files above are no change of the commit.
+        head = subprocess.run(["git", "-C", self.clone, "rev-parse", "HEAD"], check=True,
+                              capture_output=True, text=True).stdout.strip()
+        self.assertEqual(commit_of(os.path.join(WORK, "one.tar.gz")), head + "\n")
+
+    def test_local_changes_are_marked(self):
+        changed = os.path.join(WORK, "changed")
+        subprocess.run(["git", "clone", "-q", self.clone, changed], check=True)
+        head = subprocess.run(["git", "-C", changed, "rev-parse", "HEAD"], check=True,
+                              capture_output=True, text=True).stdout.strip()
+        with open(os.path.join(changed, "README.md"), "a", encoding="utf-8") as file:
+            file.write("an edit that no commit holds\n")
+        out = os.path.join(WORK, "changed.tar.gz")
+        archive(changed, out)
+        self.assertEqual(commit_of(out), head + " with local changes\n")
+        with tarfile.open(out) as packed:
+            readme = packed.extractfile(f"{PREFIX}/README.md").read().decode("utf-8")
+        self.assertTrue(readme.endswith("an edit that no commit holds\n"))
 
     def test_gzip_header_names_no_file_and_no_time(self):
         # gzip -n: bytes 4-7 (the time) are zero and no name flag is set.

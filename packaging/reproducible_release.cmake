@@ -48,7 +48,7 @@ if(NOT first_files STREQUAL second_files)
 endif()
 string(REGEX REPLACE "^(Vek-[^-]+)-.*$" "\\1" base "${NAME}")
 foreach(expected SHA256SUMS ${NAME}.zip ${NAME}-debug.zip ${NAME}-setup.exe ${NAME}.msi
-                 ${base}-win64-front-ends.zip ${base}-src.tar.gz ${base}.spdx.json CHANGELOG.md)
+                 ${base}-win64-front-ends.zip ${base}-src.tar.gz ${NAME}.spdx.json CHANGELOG.md)
   if(NOT expected IN_LIST first_files)
     message(FATAL_ERROR "no ${expected} in the release: ${first_files}")
   endif()

@@ -14,7 +14,22 @@
 #   VEK_SIGN_SUMS=key         sign SHA256SUMS with this GnuPG key (SHA256SUMS.asc)
 #   VEK_PUBLISH=ON            manifests for publishing: VEK_DOWNLOAD_URL must be real
 # It installs nothing: what a release needs and is missing, it names and stops.
+# A release is made from a commit: a checkout whose tracked files differ from
+# it (changed, added or deleted, staged or not) is refused, so that the
+# release and its source archive are that commit's. --local-build makes one
+# of such a tree on purpose; its bill of materials and source archive then
+# say "with local changes" beside the commit.
 set -euo pipefail
+local_build=no
+for argument in "$@"; do
+  case "$argument" in
+    --local-build) local_build=yes ;;
+    *)
+      echo "release.sh: unknown option $argument (usage: scripts/release.sh [--local-build])" >&2
+      exit 1
+      ;;
+  esac
+done
 # The files named may be relative to where this was started.
 for name in VEK_SIGN_CERT VEK_SIGN_KEY VEK_SIGN_PASSWORD_FILE VEK_SIGN_CA_FILE VEK_SIGNATURES \
             VEK_ENGINE_DIR; do
@@ -23,6 +38,19 @@ for name in VEK_SIGN_CERT VEK_SIGN_KEY VEK_SIGN_PASSWORD_FILE VEK_SIGN_CA_FILE V
   fi
 done
 cd "$(dirname "$0")/.."
+if [ -e .git ] && [ "$local_build" = no ]; then
+  if ! changed=$(git status --porcelain --untracked-files=no); then
+    echo "release.sh: git cannot read this checkout's state; a release needs it" >&2
+    exit 1
+  fi
+  if [ -n "$changed" ]; then
+    echo "release.sh: tracked files differ from the commit $(git rev-parse --short HEAD):" >&2
+    while IFS= read -r line; do echo "  $line"; done <<<"$changed" >&2
+    echo "commit them (or stash them) first, or make a local build on purpose with" \
+      "scripts/release.sh --local-build" >&2
+    exit 1
+  fi
+fi
 # What a release needs, as "command:Debian package".
 needed=(cmake:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
         x86_64-w64-mingw32-gcc-posix:gcc-mingw-w64-x86-64-posix
