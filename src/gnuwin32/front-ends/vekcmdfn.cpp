@@ -14,6 +14,7 @@
 #include "command_list.h"
 #include "commands.h"
 #include "exit_status.h"
+#include "home_lookup.h"
 #include "layout.h"
 
 namespace {
