@@ -24,9 +24,7 @@ std::wstring longForm(std::wstring wide) {
   return L"\\\\?\\" + full;
 }
 
-DWORD attributesOf(const std::wstring &path) {
-  return GetFileAttributesW(longForm(path).c_str());
-}
+DWORD attributesOf(const std::wstring &path) { return GetFileAttributesW(longForm(path).c_str()); }
 
 bool isFileAttributes(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -44,9 +42,7 @@ bool is_file(const std::string &path) { return is_file(utf8_to_utf16(path)); }
 bool is_folder(const std::wstring &path) { return isFolderAttributes(attributesOf(path)); }
 bool is_folder(const std::string &path) { return is_folder(utf8_to_utf16(path)); }
 
-bool path_exists(const std::wstring &path) {
-  return attributesOf(path) != INVALID_FILE_ATTRIBUTES;
-}
+bool path_exists(const std::wstring &path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::optional<FileIdentity> file_identity(const std::wstring &path) {
   // Backup semantics: a folder opens too.

@@ -63,7 +63,8 @@ TEST(FileIdentity, OneFileUnderEverySpellingTwoFilesApart) {
   std::optional<FileIdentity> one = file_identity(dir + L"\\J\u00fcrgen one.txt");
   ASSERT_TRUE(one);
   for (const std::wstring &spelling :
-       {dir + L"\\j\u00fcRGEN ONE.TXT", dir + L"\\.\\J\u00fcrgen one.txt", dir + L"/J\u00fcrgen one.txt"})
+       {dir + L"\\j\u00fcRGEN ONE.TXT", dir + L"\\.\\J\u00fcrgen one.txt",
+        dir + L"/J\u00fcrgen one.txt"})
     EXPECT_EQ(file_identity(spelling), one) << narrow(spelling);
   EXPECT_EQ(file_identity(narrow(dir + L"\\J\u00fcrgen one.txt").c_str()), one);
   EXPECT_NE(file_identity(dir + L"\\two.txt"), one);
