@@ -79,8 +79,9 @@ TEST(GuardedEntry, OutOfMemoryAtAnyAllocationEndsWithItsStatusAndOneMessage) {
         EXPECT_EQ(r.err.find("out of memory"), r.err.size() - 14) << describe(run, n) << r.err;
         outOfMemory++;
       } else if (r.status != whole.status) {
-        EXPECT_TRUE(r.status == 1 || r.status == 2) << describe(run, n) << " status " << r.status
-                                                    << "\n" << r.err;
+        EXPECT_TRUE(r.status == 1 || r.status == 2)
+            << describe(run, n) << " status " << r.status << "\n"
+            << r.err;
         EXPECT_FALSE(r.err.empty()) << describe(run, n);
       }
     }
