@@ -21,6 +21,8 @@ struct ProgramRun {
   const wchar_t *place;  ///< where the program lies below the home
   std::vector<std::string> args;
   bool allocates = true;  ///< false: the run's path makes no allocation to fail
+  /// The program's line for it: the entry's, or the one its texts have always had.
+  std::string message = "out of memory\n";
 };
 
 // clang-format off
@@ -32,6 +34,8 @@ const ProgramRun kRuns[] = {
     {L"Vekfe_memory_probe.exe",     L"bin\\Vek.exe",            {"--arch", "x64", "--version"}},
     {L"VekSetReg_memory_probe.exe", L"bin\\x64\\VekSetReg.exe", {"/List"}, false},
     {L"open_memory_probe.exe",      L"bin\\x64\\open.exe",      {"C:\\no such folder\\x.txt"}},
+    {L"Vekscript_memory_probe.exe", L"bin\\x64\\Vekscript.exe", {"--version"}, true, "malloc failure\n"},
+    {L"Vekscript_memory_probe.exe", L"bin\\x64\\Vekscript.exe", {"-e", "quit"}, true, "malloc failure\n"},
 };
 // clang-format on
 
@@ -74,9 +78,10 @@ TEST(GuardedEntry, OutOfMemoryAtAnyAllocationEndsWithItsStatusAndOneMessage) {
       // end the program when they cannot allocate), or the run's own result
       // where only a courtesy was lost (the trace names no program path).
       EXPECT_EQ(r.err.find("terminate called"), std::string::npos) << describe(run, n) << r.err;
-      if (r.err.ends_with("out of memory\n")) {
+      if (r.err.ends_with(run.message)) {
         EXPECT_EQ(r.status, 1u) << describe(run, n);
-        EXPECT_EQ(r.err.find("out of memory"), r.err.size() - 14) << describe(run, n) << r.err;
+        EXPECT_EQ(r.err.find(run.message), r.err.size() - run.message.size())
+            << describe(run, n) << r.err;
         outOfMemory++;
       } else if (r.status != whole.status) {
         EXPECT_TRUE(r.status == 1 || r.status == 2)
