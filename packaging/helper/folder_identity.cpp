@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_identity.h"
 #include "folder_names.h"
 #include "helper_output.h"
 #include "helper_status.h"
@@ -84,26 +85,6 @@ std::optional<std::wstring> fullFolder(const std::wstring &name) {
   return longPath(existing) + full.substr(existing.size());
 }
 
-struct Identity {
-  DWORD volume;
-  DWORD high;
-  DWORD low;
-  bool operator==(const Identity &) const = default;
-};
-
-std::optional<Identity> identityOf(const std::wstring &folder) {
-  HANDLE h = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  bool ok = GetFileInformationByHandle(h, &info);
-  CloseHandle(h);
-  if (!ok || (info.nFileIndexHigh == 0 && info.nFileIndexLow == 0))
-    return std::nullopt;
-  return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
 }  // namespace
 
 int say_full_folder(const std::wstring &given) {
@@ -123,7 +104,7 @@ int compare_folders(const std::wstring &a, const std::wstring &b) {
     if (CompareStringOrdinal(fullA.c_str(), -1, fullB.c_str(), -1, TRUE) == CSTR_EQUAL)
       return kHelperDone;
   }
-  std::optional<Identity> idA = identityOf(a);
-  std::optional<Identity> idB = identityOf(b);
+  std::optional<FileIdentity> idA = file_identity(a);
+  std::optional<FileIdentity> idB = file_identity(b);
   return idA && idB && *idA == *idB ? kHelperDone : kHelperNotDone;
 }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include "system_error_text.h"
+#include "utf16.h"
+
 namespace {
 
 HANDLE output = INVALID_HANDLE_VALUE;
@@ -33,15 +36,4 @@ void say(std::wstring_view text) {
             &written, nullptr);
 }
 
-std::wstring system_message(unsigned long error) {
-  wchar_t *text = nullptr;
-  DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-  std::wstring message = n ? std::wstring(text, n) : L"";
-  LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.'))
-    message.pop_back();
-  return message + L" (error " + std::to_wstring(error) + L")";
-}
+std::wstring system_message(unsigned long error) { return utf8_to_utf16(system_error_text(error)); }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_identity.h"
 #include "helper_output.h"
 #include "helper_status.h"
 #include "manifest.h"
@@ -71,14 +72,9 @@ std::wstring join(const std::wstring &folder, const std::string &relative) {
   return folder + L"\\" + utf8_to_utf16(relative);
 }
 
-bool isFile(const std::wstring &path) {
-  DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool isFile(const std::wstring &path) { return is_file(path); }
 
-bool exists(const std::wstring &path) {
-  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool exists(const std::wstring &path) { return path_exists(path); }
 
 bool isReparsePoint(const std::wstring &path) {
   DWORD a = GetFileAttributesW(path.c_str());

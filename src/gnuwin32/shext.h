@@ -6,6 +6,8 @@
 
 #include <wchar.h>
 
+#include "narrow_path.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -25,11 +27,6 @@ void freeVekUser(char *s);
 /// or null when it cannot be obtained or converted. Loads shell32 and ole32
 /// only when called.
 char *ShellGetPersonalDirectory(void);
-
-/// A wide path converted to the process code page (UTF-8 under the programs'
-/// manifest), or null when it holds a character that the code page cannot
-/// represent exactly (or memory runs out).
-char *Vek_narrow_path(const wchar_t *wide);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "narrow_path.h"
 #include "unique_key.h"
 #include "vekhome.h"
 
@@ -26,10 +27,11 @@ char *heapCopy(const char *s, size_t n) {
 }
 
 /// VEK_HOME as the system's environment block holds it, in the process code
-/// page. Returns false to go on to the registry (unset, empty or unreadable);
-/// true when this step decides, with *home null if memory ran out. Read through
-/// the wide call: under a UTF-8 code page Wine's GetEnvironmentVariableA cuts
-/// non-ASCII values short.
+/// page. Returns false to go on to the registry (unset, empty, unreadable, or
+/// holding a character that the code page cannot represent, which would name
+/// another folder); true when this step decides, with *home null if memory
+/// ran out. Read through the wide call: under a UTF-8 code page Wine's
+/// GetEnvironmentVariableA cuts non-ASCII values short.
 bool homeFromEnvironmentBlock(char **home) {
   *home = nullptr;
   DWORD size = GetEnvironmentVariableW(kVariableW, nullptr, 0);
@@ -42,15 +44,8 @@ bool homeFromEnvironmentBlock(char **home) {
   DWORD n = GetEnvironmentVariableW(kVariableW, value.get(), size);
   if (n == 0 || n >= size)
     return false;
-  int bytes = WideCharToMultiByte(CP_ACP, 0, value.get(), int(n), nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0)
-    return false;
-  *home = static_cast<char *>(std::malloc(size_t(bytes) + 1));
-  if (*home) {
-    WideCharToMultiByte(CP_ACP, 0, value.get(), int(n), *home, bytes, nullptr, nullptr);
-    (*home)[bytes] = '\0';
-  }
-  return true;
+  *home = Vek_narrow_path(value.get());
+  return *home != nullptr;
 }
 
 /// "InstallPath" of the product key under root, or null (also when it is not

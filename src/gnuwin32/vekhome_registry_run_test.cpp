@@ -65,6 +65,16 @@ TEST_F(RegisteredHome, VekHomeSetAfterStartIsFoundInTheBlock) {
   }
 }
 
+TEST_F(RegisteredHome, VekHomeThatTheCodePageCannotHoldGoesOnToTheRegistry) {
+  // Its narrow form would hold a substitute character, and name another folder.
+  RunResult alone = probe(std::nullopt, "C:\\V{lone}k");
+  EXPECT_EQ(alone.status, kNull) << alone.out;
+  reg_set_string(HKEY_CURRENT_USER, kProductKey, L"InstallPath", L"C:\\FromUser");
+  RunResult registered = probe(std::nullopt, "C:\\V{lone}k");
+  EXPECT_EQ(registered.status, 0u);
+  EXPECT_EQ(registered.out, "C:\\FromUser");
+}
+
 TEST_F(RegisteredHome, UserKeyWithoutInstallPathIsFinal) {
   ASSERT_EQ(registerHome(Home::Plain).status, 0u);
   reg_set_string(HKEY_CURRENT_USER, kProductKey, L"Current Version", L"4.6.0 Pre-release");

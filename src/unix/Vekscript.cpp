@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appmain.h"
+#include "guarded_entry.h"
 #include "layout.h"
 #include "modulename.h"
 #include "script_args.h"
@@ -134,10 +135,11 @@ int runScript(int argc, char **argv) {
 }  // namespace
 
 int main(int argc, char **argv) {
-  refuse_unpassable_arguments();
-  try {
-    return runScript(argc, argv);
-  } catch (const std::bad_alloc &) {
-    fail("malloc failure\n");
-  }
+  return guarded_entry(
+      [&] {
+        if (std::optional<int> refused = refuse_unpassable_arguments())
+          return *refused;
+        return runScript(argc, argv);
+      },
+      "malloc failure\n");
 }

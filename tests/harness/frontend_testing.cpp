@@ -10,6 +10,7 @@
 #include "record.h"
 #include "text.h"
 #include "trees.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -162,8 +163,7 @@ std::optional<int> run_unix_script(const std::string &script, unsigned timeoutMs
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process))
     return std::nullopt;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  UniqueHandle thread(process.hThread), child(process.hProcess);
   for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < timeoutMs; Sleep(50))
     if (file_exists(done))
       return std::atoi(read_file(done).c_str());

@@ -9,6 +9,7 @@
 
 #include "text.h"
 #include "trees.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -84,11 +85,23 @@ namespace {
 /// The child's ends and this process's ends of its three standard streams,
 /// and the one file for both output streams when the options name one.
 struct ChildStreams {
-  HANDLE inRead = nullptr, inWrite = nullptr;
-  HANDLE outRead = nullptr, outWrite = nullptr;
-  HANDLE errRead = nullptr, errWrite = nullptr;
-  HANDLE bothFile = INVALID_HANDLE_VALUE;
+  UniqueHandle inRead, inWrite;
+  UniqueHandle outRead, outWrite;
+  UniqueHandle errRead, errWrite;
+  UniqueHandle bothFile;
 };
+
+/// A pipe whose end for the child (read, when childReads) is inheritable and
+/// whose end for this process is not.
+void makePipe(UniqueHandle &read, UniqueHandle &write, bool childReads) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE r = nullptr, w = nullptr;
+  if (!CreatePipe(&r, &w, &inherit, 0))
+    return;
+  read.reset(r);
+  write.reset(w);
+  SetHandleInformation(childReads ? w : r, HANDLE_FLAG_INHERIT, 0);
+}
 
 /// Makes the streams the options ask for; false if the output file cannot be
 /// made.
@@ -97,27 +110,24 @@ bool openStreams(const RunOptions &options, ChildStreams &streams) {
   if (!options.outputFile.empty()) {
     // One handle for both, as the command interpreter's 2>&1 duplicates it:
     // the streams share the file's position, and their order is the writes'.
-    streams.bothFile = CreateFileW(options.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                   &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (streams.bothFile == INVALID_HANDLE_VALUE)
+    streams.bothFile.reset(CreateFileW(options.outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!is_open(streams.bothFile))
       return false;
   }
   if (options.inputPipe.child) {
-    streams.inRead = options.inputPipe.child;
-    streams.inWrite = options.inputPipe.ours;
+    streams.inRead.reset(options.inputPipe.child);
+    streams.inWrite.reset(options.inputPipe.ours);
   } else {
-    CreatePipe(&streams.inRead, &streams.inWrite, &inherit, 0);
-    SetHandleInformation(streams.inWrite, HANDLE_FLAG_INHERIT, 0);
+    makePipe(streams.inRead, streams.inWrite, true);
   }
   if (options.outputPipe.child) {
-    streams.outWrite = options.outputPipe.child;
-    streams.outRead = options.outputPipe.ours;
+    streams.outWrite.reset(options.outputPipe.child);
+    streams.outRead.reset(options.outputPipe.ours);
   } else {
-    CreatePipe(&streams.outRead, &streams.outWrite, &inherit, 0);
-    SetHandleInformation(streams.outRead, HANDLE_FLAG_INHERIT, 0);
+    makePipe(streams.outRead, streams.outWrite, false);
   }
-  CreatePipe(&streams.errRead, &streams.errWrite, &inherit, 0);
-  SetHandleInformation(streams.errRead, HANDLE_FLAG_INHERIT, 0);
+  makePipe(streams.errRead, streams.errWrite, false);
   return true;
 }
 
@@ -125,11 +135,11 @@ STARTUPINFOW startupFor(const RunOptions &options, const ChildStreams &streams) 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = options.noInput ? nullptr : streams.inRead;
-  startup.hStdOutput = streams.outWrite;
-  startup.hStdError = streams.errWrite;
-  if (streams.bothFile != INVALID_HANDLE_VALUE)
-    startup.hStdOutput = startup.hStdError = streams.bothFile;
+  startup.hStdInput = options.noInput ? nullptr : streams.inRead.get();
+  startup.hStdOutput = streams.outWrite.get();
+  startup.hStdError = streams.errWrite.get();
+  if (is_open(streams.bothFile))
+    startup.hStdOutput = startup.hStdError = streams.bothFile.get();
   if (options.showWindow) {
     startup.dwFlags |= STARTF_USESHOWWINDOW;
     startup.wShowWindow = *options.showWindow;
@@ -162,17 +172,17 @@ bool createChild(const std::wstring &cmdline, const RunOptions &options,
 /// status and both output streams into result.
 void collect(const RunOptions &options, ChildStreams &streams, const PROCESS_INFORMATION &process,
              RunResult &result) {
-  std::thread outReader(drain, streams.outRead, &result.rawOut);
-  std::thread errReader(drain, streams.errRead, &result.rawErr);
+  std::thread outReader(drain, streams.outRead.get(), &result.rawOut);
+  std::thread errReader(drain, streams.errRead.get(), &result.rawErr);
   DWORD written = 0;
   if (!options.input.empty())
-    WriteFile(streams.inWrite, options.input.data(), DWORD(options.input.size()), &written,
+    WriteFile(streams.inWrite.get(), options.input.data(), DWORD(options.input.size()), &written,
               nullptr);
   // A terminal's pipe stays open while the child runs, as a terminal's would:
   // a child that looks at a closed one sees a broken pipe instead.
   bool keepInputOpen = options.inputPipe.child != nullptr;
   if (!keepInputOpen)
-    CloseHandle(streams.inWrite);
+    streams.inWrite.reset();
   if (WaitForSingleObject(process.hProcess, options.timeoutMs) == WAIT_TIMEOUT) {
     result.timedOut = true;
     TerminateProcess(process.hProcess, 0xDEAD);
@@ -180,7 +190,7 @@ void collect(const RunOptions &options, ChildStreams &streams, const PROCESS_INF
   }
   GetExitCodeProcess(process.hProcess, &result.status);
   if (keepInputOpen)
-    CloseHandle(streams.inWrite);
+    streams.inWrite.reset();
   outReader.join();
   errReader.join();
 }
@@ -196,26 +206,19 @@ RunResult run_line(const std::wstring &cmdline, const RunOptions &options,
   STARTUPINFOW startup = startupFor(options, streams);
   PROCESS_INFORMATION process{};
   result.started = createChild(cmdline, options, application, startup, process);
-  CloseHandle(streams.inRead);
-  CloseHandle(streams.outWrite);
-  CloseHandle(streams.errWrite);
-  if (streams.bothFile != INVALID_HANDLE_VALUE)
-    CloseHandle(streams.bothFile);
-  if (!result.started) {
-    CloseHandle(streams.inWrite);
-    CloseHandle(streams.outRead);
-    CloseHandle(streams.errRead);
+  // The child's ends are the child's now: output ends when it lets go of them.
+  streams.inRead.reset();
+  streams.outWrite.reset();
+  streams.errWrite.reset();
+  streams.bothFile.reset();
+  if (!result.started)
     return result;
-  }
+  UniqueHandle thread(process.hThread), child(process.hProcess);
   collect(options, streams, process, result);
   if (!options.outputFile.empty())
     result.rawOut = read_file(options.outputFile);
   result.out = asText(result.rawOut);
   result.err = asText(result.rawErr);
-  CloseHandle(streams.outRead);
-  CloseHandle(streams.errRead);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
   return result;
 }
 
@@ -287,16 +290,15 @@ Started launch_program(const std::wstring &program, const std::vector<std::strin
   for (const auto &arg : args)
     line += L" " + quote_for_test(widen(arg));
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE outRead, outWrite;
-  CreatePipe(&outRead, &outWrite, &inherit, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                           OPEN_EXISTING, 0, nullptr);
+  UniqueHandle outRead, outWrite;
+  makePipe(outRead, outWrite, false);
+  UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul;
-  startup.hStdOutput = startup.hStdError = outWrite;
+  startup.hStdInput = nul.get();
+  startup.hStdOutput = startup.hStdError = outWrite.get();
   std::wstring env = environmentBlock(options);
   PROCESS_INFORMATION process{};
   DWORD flags = CREATE_UNICODE_ENVIRONMENT | (suspended ? CREATE_SUSPENDED : 0);
@@ -309,15 +311,13 @@ Started launch_program(const std::wstring &program, const std::vector<std::strin
     if (!ok && GetLastError() != ERROR_INTERNAL_ERROR)
       break;
   }
-  CloseHandle(outWrite);
-  CloseHandle(nul);
-  if (!ok) {
-    CloseHandle(outRead);
+  outWrite.reset();
+  nul.reset();
+  if (!ok)
     return started;
-  }
   started.process_ = process.hProcess;
   started.thread_ = process.hThread;
-  started.output_ = outRead;
+  started.output_ = outRead.release();
   started.pid_ = process.dwProcessId;
   return started;
 }

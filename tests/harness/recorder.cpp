@@ -14,6 +14,7 @@
 #include <string>
 
 #include "line_escape.h"
+#include "unique_handle.h"
 #include "utf16.h"
 
 namespace {
@@ -65,27 +66,26 @@ void writeAlternately(int lines) {
 /// at once (the handlers that open starts, which it does not wait for) would
 /// otherwise both write at the end that each saw, and one record would be
 /// lost. Another writer holding the file makes it try again, for up to 60 s.
-HANDLE openAlone(const wchar_t *path) {
+UniqueHandle openAlone(const wchar_t *path) {
   for (int i = 0; i < 6000; i++, Sleep(10)) {
-    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_SHARING_VIOLATION)
+    UniqueHandle file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (is_open(file) || GetLastError() != ERROR_SHARING_VIOLATION)
       return file;
   }
-  return INVALID_HANDLE_VALUE;
+  return UniqueHandle();
 }
 
 void writeRecord(const std::string &out) {
   const wchar_t *path = _wgetenv(L"VEK_RECORD");
   if (!path)
     return;
-  HANDLE file = openAlone(path);
-  if (file == INVALID_HANDLE_VALUE)
+  UniqueHandle file = openAlone(path);
+  if (!is_open(file))
     return;
-  SetFilePointer(file, 0, nullptr, FILE_END);
+  SetFilePointer(file.get(), 0, nullptr, FILE_END);
   DWORD written = 0;
-  WriteFile(file, out.data(), DWORD(out.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), out.data(), DWORD(out.size()), &written, nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 #include "registry.h"
 
+#include "unique_key.h"
+
 namespace {
 
-struct OpenKey {
-  HKEY handle = nullptr;
-  ~OpenKey() {
-    if (handle)
-      RegCloseKey(handle);
-  }
-};
+/// The key at path below root, opened (or created, when create) with access;
+/// null when it cannot be had.
+UniqueKey openWide(HKEY root, const std::wstring &path, REGSAM access, bool create = false) {
+  HKEY key = nullptr;
+  LONG rc = create
+                ? RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, access, nullptr, &key, nullptr)
+                : RegOpenKeyExW(root, path.c_str(), 0, access, &key);
+  return UniqueKey(rc == ERROR_SUCCESS ? key : nullptr);
+}
 
 RegTree readOpen(HKEY key) {
   RegTree tree;
@@ -28,9 +32,8 @@ RegTree readOpen(HKEY key) {
     DWORD nameLen = 256;
     if (RegEnumKeyExW(key, i, name, &nameLen, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
       break;
-    OpenKey sub;
-    if (RegOpenKeyExW(key, name, 0, KEY_READ, &sub.handle) == ERROR_SUCCESS)
-      tree.subkeys[name] = readOpen(sub.handle);
+    if (UniqueKey sub = openWide(key, name, KEY_READ))
+      tree.subkeys[name] = readOpen(sub.get());
   }
   return tree;
 }
@@ -38,37 +41,33 @@ RegTree readOpen(HKEY key) {
 }  // namespace
 
 bool reg_key_exists(HKEY root, const std::wstring &path) {
-  OpenKey key;
-  return RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.handle) == ERROR_SUCCESS;
+  return openWide(root, path, KEY_READ) != nullptr;
 }
 
 std::optional<RegTree> reg_read_tree(HKEY root, const std::wstring &path) {
-  OpenKey key;
-  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key.handle) != ERROR_SUCCESS)
+  UniqueKey key = openWide(root, path, KEY_READ);
+  if (!key)
     return std::nullopt;
-  return readOpen(key.handle);
+  return readOpen(key.get());
 }
 
 void reg_delete_tree(HKEY root, const std::wstring &path) { RegDeleteTreeW(root, path.c_str()); }
 
 void reg_write_tree(HKEY root, const std::wstring &path, const RegTree &tree) {
-  OpenKey key;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.handle,
-                      nullptr) != ERROR_SUCCESS)
+  UniqueKey key = openWide(root, path, KEY_ALL_ACCESS, true);
+  if (!key)
     return;
   for (const auto &[name, value] : tree.values)
-    RegSetValueExW(key.handle, name.c_str(), 0, value.type, value.data.data(),
+    RegSetValueExW(key.get(), name.c_str(), 0, value.type, value.data.data(),
                    DWORD(value.data.size()));
   for (const auto &[name, sub] : tree.subkeys)
-    reg_write_tree(key.handle, name, sub);
+    reg_write_tree(key.get(), name, sub);
 }
 
 void reg_set_string(HKEY root, const std::wstring &path, const std::wstring &name,
                     const std::wstring &value) {
-  OpenKey key;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key.handle,
-                      nullptr) == ERROR_SUCCESS)
-    RegSetValueExW(key.handle, name.c_str(), 0, REG_SZ,
+  if (UniqueKey key = openWide(root, path, KEY_ALL_ACCESS, true))
+    RegSetValueExW(key.get(), name.c_str(), 0, REG_SZ,
                    reinterpret_cast<const BYTE *>(value.c_str()),
                    DWORD((value.size() + 1) * sizeof(wchar_t)));
 }

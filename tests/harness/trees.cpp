@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "text.h"
+#include "unique_handle.h"
 
 namespace {
 
@@ -112,25 +113,23 @@ void copy_tree(const std::wstring &from, const std::wstring &dest) {
 
 void write_file(const std::wstring &path, std::string_view content) {
   make_dirs(parentOf(path));
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "cannot write " << narrow(path);
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(is_open(file)) << "cannot write " << narrow(path);
   DWORD written = 0;
-  WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.get(), content.data(), DWORD(content.size()), &written, nullptr);
 }
 
 std::string read_file(const std::wstring &path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE)
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!is_open(file))
     return {};
   std::string content;
   char buf[65536];
   DWORD n = 0;
-  while (ReadFile(file, buf, sizeof buf, &n, nullptr) && n > 0)
+  while (ReadFile(file.get(), buf, sizeof buf, &n, nullptr) && n > 0)
     content.append(buf, n);
-  CloseHandle(file);
   return content;
 }
 

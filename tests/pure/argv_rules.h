@@ -1,6 +1,8 @@
 // How a Windows program's start-up code splits its command line into
 // arguments, written from the documented rules, independently of the quoting
-// that the programs do, so that tests can check the one against the other.
+// that the programs do and of their own splitter (argument_split.h): the
+// oracle stays apart from what it judges, so that tests can check the one
+// against the other.
 #ifndef VEK_TESTS_PURE_ARGV_RULES_H
 #define VEK_TESTS_PURE_ARGV_RULES_H
 

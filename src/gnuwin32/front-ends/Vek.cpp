@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <string>
 
+#include "guarded_entry.h"
 #include "startup_options.h"
 #include "vekcmdfn.h"
 #include "wide_args_check.h"
 
 int main(int argc, char **argv) {
-  refuse_unpassable_arguments();
-  int cmdarg = find_cmdarg(argc, argv);
-  for (auto entry : startup_entries(cmdarg, argv))
-    putenv((new std::string(entry))->data());  // the environment keeps it
-  return vekcmdfn(cmdarg, argc, argv);
+  return guarded_entry([&] {
+    if (std::optional<int> refused = refuse_unpassable_arguments())
+      return *refused;
+    int cmdarg = find_cmdarg(argc, argv);
+    for (auto entry : startup_entries(cmdarg, argv))
+      putenv((new std::string(entry))->data());  // the environment keeps it
+    return vekcmdfn(cmdarg, argc, argv);
+  });
 }

@@ -18,6 +18,7 @@
 #include "VekSetReg_usage.h"
 #include "ascii_case.h"
 #include "exit_status.h"
+#include "guarded_entry.h"
 #include "owned_home.h"
 #include "unique_key.h"
 #include "vekversion.h"
@@ -194,9 +195,8 @@ int unregisterInstallation(HKEY root, const std::string &version) {
   return kSucceeded;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
+/// The program's run; returns its exit status.
+int runRegistryTool(int argc, char **argv) {
   if (std::any_of(argv + 1, argv + argc, [](const char *arg) { return isHelpWord(arg); })) {
     std::fputs(kVekSetRegUsage, stdout);
     return kSucceeded;
@@ -219,4 +219,10 @@ int main(int argc, char **argv) {
   std::string version = formatCut(kVersionSize, "%s.%s %s", kVekMajor, kVekMinor,
                                   kVekRegistryStage);
   return unregister ? unregisterInstallation(root, version) : registerInstallation(root, version);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  return guarded_entry([&] { return runRegistryTool(argc, argv); });
 }

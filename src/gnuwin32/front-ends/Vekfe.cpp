@@ -15,6 +15,8 @@
 #include "child_trace.h"
 #include "exit_status.h"
 #include "file_identity.h"
+#include "guarded_entry.h"
+#include "home_lookup.h"
 #include "modulename.h"
 #include "vekfe_line.h"
 #include "wide_args_check.h"
@@ -31,14 +33,6 @@ void Usage(const char *name, const char *arch) {
       "  any other arguments listed by ",
       stderr);
   std::fprintf(stderr, "%s --arch %s --help\n", name, arch);
-}
-
-bool isMissing(const std::string &path) {
-  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-    return false;
-  DWORD error = GetLastError();
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-         error == ERROR_INVALID_NAME;
 }
 
 /// The folders of home's bin that hold the program (Vekscript.exe when
@@ -65,10 +59,10 @@ std::vector<std::string> installedArchitectures(const std::string &home, bool sc
 /// cannot be started. Returns std::nullopt if target is there.
 std::optional<int> refuseMissing(const std::string &home, const std::string &arch,
                                  const std::string &target, bool script) {
-  if (!isMissing(target))
+  if (is_file(target))
     return std::nullopt;
   std::string folder = home + "\\bin\\" + arch;
-  std::fputs(arch_not_installed_message(arch, isMissing(folder) ? folder : target,
+  std::fputs(arch_not_installed_message(arch, is_folder(folder) ? target : folder,
                                         installedArchitectures(home, script), script)
                  .c_str(),
              stderr);
@@ -90,10 +84,10 @@ std::optional<int> refuseToStartItself(const std::string &target) {
   return kFeStartsItself;
 }
 
-}  // namespace
-
-int main(int argc, char **argv) {
-  refuse_unpassable_arguments();  // ends the run at once, before anything is read
+/// The dispatcher's run; returns its exit status.
+int dispatch(int argc, char **argv) {
+  if (std::optional<int> refused = refuse_unpassable_arguments())
+    return *refused;  // before anything is read
   FeOptions options = parse_fe_options(argc, argv, std::getenv("VEK_ARCH"));
   if (options.action == FeAction::Usage) {
     Usage(argv[0], kFeDefaultArch);
@@ -130,4 +124,10 @@ int main(int argc, char **argv) {
   // arguments, and refuses lines over 8,191 characters. The runner leaves
   // Ctrl-C to the child on every route, the script runner's and CMD's too.
   return run_child(child, *line);
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  return guarded_entry([&] { return dispatch(argc, argv); });
 }

@@ -6,6 +6,7 @@
 
 #include "appmain.h"
 #include "graphapp.h"
+#include "guarded_entry.h"
 
 namespace {
 
@@ -23,7 +24,9 @@ int startupShowWindow(int fallback) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE Instance, HINSTANCE PrevInstance, LPSTR /*CmdLine*/, int CmdShow) {
-  GA_startgraphapp(Instance, PrevInstance, startupShowWindow(CmdShow));
-  AppMain(__argc, __argv);
-  return 0;
+  return guarded_entry([&] {
+    GA_startgraphapp(Instance, PrevInstance, startupShowWindow(CmdShow));
+    AppMain(__argc, __argv);
+    return 0;
+  });
 }

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "guarded_entry.h"
 #include "system_function.h"
 #include "utf16.h"
 
@@ -99,9 +100,8 @@ UINT openWithAssociation(const std::wstring &name) {
       shellExecute(nullptr, L"open", name.c_str(), nullptr, L".", SW_SHOW)));
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t **argv) {
+/// The program's run; returns its exit status.
+int openAll(int argc, wchar_t **argv) {
   if (argc < 2 || std::wstring_view(argv[1]) == L"--help") {
     writeError(kUsage);
     return kSucceeded;
@@ -116,4 +116,10 @@ int wmain(int argc, wchar_t **argv) {
     }
   }
   return status;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  return guarded_entry([&] { return openAll(argc, argv); });
 }

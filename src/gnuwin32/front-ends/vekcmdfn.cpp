@@ -11,9 +11,10 @@
 #include "child_line.h"
 #include "child_route.h"
 #include "child_trace.h"
-#include "command_list.h"
+#include "cmdtable.h"
 #include "commands.h"
 #include "exit_status.h"
+#include "home_lookup.h"
 #include "layout.h"
 
 namespace {
@@ -76,8 +77,7 @@ bool isHelpWord(const char *word) {
 }  // namespace
 
 void vekcmdusage(const char *name) {
-  for (auto line : kCommandList)
-    std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputs(command_list_text().c_str(), stderr);
   std::fprintf(stderr, "\n%s%s%s%s", "Use\n  ", name, " command --help\n",
                "for usage information for each command.\n\n");
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command_list.h"
+#include "cmdtable.h"
 #include "hostile.h"
 #include "process.h"
 #include "record.h"

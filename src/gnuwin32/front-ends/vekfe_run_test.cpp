@@ -204,6 +204,13 @@ TEST(VekfeArch, MissingArchitectureIsNotInstalledInThisHome) {
   EXPECT_EQ(r.err, "architecture i386 is not installed in this home: " +
                        narrow(tree.target(L"i386", L"Vekscript.exe")) +
                        " is missing\ninstalled in this home: x64\n");
+  // A folder where the program should be is no program either: not started.
+  make_dirs(tree.target(L"i386", L"Vekscript.exe"));
+  r = run(tree.top(L"Vekscript.exe"), {"--arch", "i386"}, tree.options());
+  EXPECT_EQ(r.status, 9009u);
+  EXPECT_EQ(r.err, "architecture i386 is not installed in this home: " +
+                       narrow(tree.target(L"i386", L"Vekscript.exe")) +
+                       " is missing\ninstalled in this home: x64\n");
   EXPECT_TRUE(tree.records().empty());
 }
 

@@ -70,8 +70,8 @@ bool restartUnderWinpty(int argc, char **argv, int &status) {
     options.leaveConsole = kWinptyRestartLeavesConsole;
     status = run_child(restart, *line, options);
   } catch (const std::bad_alloc &) {
-    std::fputs("Error: cannot allocate memory", stderr);
-    std::exit(kOutOfMemory);
+    std::fputs("Error: cannot allocate memory", stderr);  // the restart's own text
+    status = kOutOfMemory;
   }
   return true;
 }

@@ -1,29 +1,17 @@
 #include "cmdtable.h"
 
-#include "layout.h"
-
 namespace {
 
-struct Fallback {
-  std::string_view suffix;
-  std::string_view prefix;
-};
+// Every row's program and text are what the renderer writes as they stand:
+// the program holds no blank or quote, so the line's quotes are its own.
+static_assert([] {
+  for (const auto &row : kCommandTable)
+    if (row.program.empty() || row.program.find_first_of(" \"%") != std::string_view::npos)
+      return false;
+  return true;
+}());
 
-constexpr auto kFallbacks = std::to_array<Fallback>({{".sh", "\"sh "}, {".pl", "\"perl "}});
-constexpr std::string_view kPlainFallback = "\"";
-
-std::string fill(const CommandRow &row, std::string_view home) {
-  std::string out;
-  std::size_t next = 0;
-  std::string_view format = row.format;
-  for (std::size_t at; (at = format.find("%s")) != std::string_view::npos;) {
-    out += format.substr(0, at);
-    out += row.args[next++] == TemplateArg::Home ? home : std::string_view(kArchDir);
-    format.remove_prefix(at + 2);
-  }
-  out += format;
-  return out;
-}
+constexpr std::string_view kListHead = "where 'command' is one of:\n";
 
 }  // namespace
 
@@ -34,11 +22,36 @@ const CommandRow *find_command(std::string_view word) {
   return nullptr;
 }
 
-CommandStart command_start(std::string_view word, std::string_view home) {
-  if (const CommandRow *row = find_command(word))
-    return {fill(*row, home), row->separator, row->search};
-  for (const auto &fallback : kFallbacks)
-    if (word.ends_with(fallback.suffix))
-      return {std::string(fallback.prefix) + std::string(word), " ", ProgramSearch::PathOnly};
-  return {std::string(kPlainFallback) + std::string(word), " ", ProgramSearch::CommandWord};
+std::vector<std::string_view> command_words() {
+  std::vector<std::string_view> words;
+  for (const auto &row : kCommandTable) {
+    words.push_back(row.word);
+    if (row.word == kBatchListedAfter)
+      words.push_back(kBatchWord);
+  }
+  return words;
+}
+
+std::string command_list_text() {
+  std::string text(kListHead);
+  for (std::string_view word : command_words()) {
+    const CommandRow *row = find_command(word);
+    text += "  ";
+    text += word;
+    text += row ? row->summary : kBatchSummary;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string filled_fixed_text(const CommandRow &row, std::string_view home) {
+  std::string out;
+  std::string_view fixed = row.fixed;
+  for (std::size_t at; (at = fixed.find("%s")) != std::string_view::npos;) {
+    out += fixed.substr(0, at);
+    out += home;
+    fixed.remove_prefix(at + 2);
+  }
+  out += fixed;
+  return out;
 }

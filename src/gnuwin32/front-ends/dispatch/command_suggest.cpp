@@ -13,16 +13,6 @@ std::size_t lengthGap(std::string_view a, std::string_view b) {
   return a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
 }
 
-/// The command words: the table's rows in their order, then BATCH, which has
-/// no row.
-std::vector<std::string_view> commandWords() {
-  std::vector<std::string_view> words;
-  for (const auto &row : kCommandTable)
-    words.push_back(row.word);
-  words.push_back("BATCH");
-  return words;
-}
-
 }  // namespace
 
 std::size_t word_distance(std::string_view a, std::string_view b) {
@@ -71,6 +61,6 @@ Suggestion nearest_words(std::string_view word, std::span<const std::string_view
 }
 
 Suggestion nearest_commands(std::string_view word) {
-  static const std::vector<std::string_view> words = commandWords();
+  static const std::vector<std::string_view> words = command_words();  // in the list's order
   return nearest_words(word, words);
 }

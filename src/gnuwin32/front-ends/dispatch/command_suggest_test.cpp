@@ -57,8 +57,8 @@ TEST(CommandSuggest, TheNearestCommandWords) {
       {"Check", {"check"}, true},
       {"batch", {"BATCH"}, true},
       {"VEKD2TXT", {"Vekd2txt"}, true},
-      // Equally near: all of them, in the table's order.
-      {"Vekd2pxx", {"Vekd2txt", "Vekd2pdf"}},
+      // Equally near: all of them, in the order of the usage list.
+      {"Vekd2pxx", {"Vekd2pdf", "Vekd2txt"}},
       // Nothing near enough: the limit grows with the word.
       {"make", {}},
       {"ls", {}},

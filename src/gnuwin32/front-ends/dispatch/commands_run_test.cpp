@@ -2,9 +2,11 @@
 // argument vector, seen by recorders in a copy of an installed tree.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "cmdtable.h"
 #include "command_test_tree.h"
 #include "hostile.h"
 #include "text.h"
@@ -175,11 +177,14 @@ TEST(Commands, OutsideProgramsAreFoundOnThePath) {
   }
 }
 
+constexpr char kOpenLine[] = "\"H/bin/x64/open.exe\" \"my file.txt\"";
+
 TEST(Commands, OpenStartsTheInstallationsOpener) {
   CommandTree tree;
   ASSERT_EQ(tree.vek({"CMD", "open", "my file.txt"}).status, 0u);
   Record rec = tree.only();
   EXPECT_EQ(rec.module, narrow(tree.program(L"open.exe")));
+  EXPECT_EQ(rec.cmdline, withHome(kOpenLine, tree.h));
   EXPECT_EQ(tail(rec), Args{"my file.txt"});
 }
 
@@ -323,7 +328,7 @@ TEST(UnknownWord, SuggestsTheNearestCommands) {
       {{"CMD", "isntall", "p"}, "Did you mean 'INSTALL'?\n"},
       {{"CMD", "chek"}, "Did you mean 'check'?\n"},
       {{"CMD", "bacth", "s.Vek"}, "Did you mean 'BATCH'?\n"},
-      {{"CMD", "Vekd2pxx", "a.Vekd"}, "Did you mean one of 'Vekd2txt', 'Vekd2pdf'?\n"},
+      {{"CMD", "Vekd2pxx", "a.Vekd"}, "Did you mean one of 'Vekd2pdf', 'Vekd2txt'?\n"},
       {{"CMD", "VEKPROF", "p"}, "The command 'Vekprof' differs from it only in case.\n"},
       {{"CMD", "maek"}, ""},
   };
@@ -337,6 +342,19 @@ TEST(UnknownWord, SuggestsTheNearestCommands) {
         << c.args[1];
   }
   EXPECT_TRUE(tree.records().empty());
+}
+
+// Every word of the command table has its child's whole line pinned above (the
+// engine's commands, the outside programs, open): a row added without one
+// fails here.
+TEST(Commands, EveryWordOfTheTableHasAPinnedLine) {
+  std::set<std::string> pinned{"open"};  // kOpenLine
+  for (const auto &c : kEngineCommands)
+    pinned.insert(c.word);
+  for (const auto &c : kNamedCommands)
+    pinned.insert(c.args[0]);
+  for (const auto &row : kCommandTable)
+    EXPECT_EQ(pinned.count(std::string(row.word)), 1u) << row.word << " has no pinned line";
 }
 
 }  // namespace

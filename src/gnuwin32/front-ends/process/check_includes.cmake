@@ -1,5 +1,6 @@
 # Fails when a source of the process layer includes a header of its own
-# project that lies outside this folder and the startup library: the process
+# project that lies outside this folder, the shared pieces (common/) and the
+# startup library (STARTUP_DIRS names all but this folder): the process
 # layer knows nothing of the command path (dispatch/) or of the programs'
 # entries. Headers in angle brackets are the system's, the standard library's
 # and third parties'. The layer's tests may use the test harness.
@@ -28,7 +29,8 @@ foreach(source IN LISTS sources)
   endforeach()
 endforeach()
 if(faults)
-  message(FATAL_ERROR "The process layer includes headers from outside process/ and the "
-                      "startup library:${faults}")
+  message(FATAL_ERROR "The process layer includes headers from outside process/, common/ and "
+                      "the startup library:${faults}")
 endif()
-message(STATUS "${PROCESS_DIR}: its sources include only their own folder and the startup library")
+message(STATUS "${PROCESS_DIR}: its sources include only their own folder, the shared pieces "
+               "and the startup library")

@@ -75,10 +75,3 @@ void trace_line(std::string_view text) {
   std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(text.size()), text.data());
   std::fflush(stderr);
 }
-
-OwnedHome take_home(int levels) {
-  OwnedHome home(getVEKHOME(levels));
-  if (home)
-    trace_note_home(home.get(), levels);
-  return home;
-}

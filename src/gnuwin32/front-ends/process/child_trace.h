@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "owned_home.h"
-
 /// True when VEK_FE_DEBUG or VEK_FE_DRYRUN is on (set to a value other than
 /// those that mean off: empty, 0, false, no, off).
 bool trace_enabled();
@@ -18,10 +16,6 @@ bool dry_run();
 /// Notes the installation home and how it was found (levels: how many names
 /// were taken off the running program's path), for the trace of later starts.
 void trace_note_home(std::string_view home, int levels);
-
-/// getVEKHOME(levels) in an owner, noted (trace_note_home) for the trace of
-/// later starts; holds null if no home was found.
-OwnedHome take_home(int levels);
 
 /// What one start does, for the trace.
 struct StartTrace {

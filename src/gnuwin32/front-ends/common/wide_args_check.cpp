@@ -3,22 +3,21 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "exit_status.h"
 #include "lone_surrogates.h"
 
-void refuse_unpassable_arguments() {
+std::optional<int> refuse_unpassable_arguments() {
   static_assert(sizeof(wchar_t) == sizeof(char16_t));
   const wchar_t *line = GetCommandLineW();
   if (!line)
-    return;
+    return std::nullopt;
   std::optional<int> position = lone_surrogate_argument(reinterpret_cast<const char16_t *>(line));
   if (!position)
-    return;
+    return std::nullopt;
   std::fprintf(stderr,
                "argument %d holds a lone UTF-16 surrogate, which cannot be passed on unchanged: "
                "nothing was started\n",
                *position);
-  std::exit(kArgumentRefused);
+  return kArgumentRefused;
 }
