@@ -8,12 +8,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "Vekenviron.h"
 #include "environ_value.h"
 #include "exit_status.h"
 #include "layout.h"
 #include "owned_user.h"
+#include "utf16.h"
 #include "vekhome.h"
 #include "vekversion.h"
 
@@ -31,19 +34,58 @@ char *allocateOrDie(std::size_t size) {
 
 void putHeapEntry(char *entry) { putenv(entry); }  // the environment keeps it
 
+/// PATH as the system holds it, in UTF-8; empty when unset. Read wide: the C
+/// runtime's narrow copy of a value past 65,534 UTF-8 bytes is damaged (cut,
+/// or wrapped to its length less 65,536), and would be handed on so. Asked
+/// with the system's largest value: Wine gives stale data for a larger buffer.
+std::string oldPath() {
+  std::wstring value(kEnvironValueCharacters + 1, L'\0');
+  DWORD n = GetEnvironmentVariableW(L"PATH", value.data(), static_cast<DWORD>(value.size()));
+  if (n == 0 || n >= value.size())
+    return {};  // no PATH at all: the new one ends after the semicolon
+  value.resize(n);
+  return utf16_to_utf8(value);
+}
+
+/// The home as the commands' PATH names it: a ';' in it would split the entry
+/// there, and leave the architecture folder out and a relative entry (a
+/// folder of whatever the current one is) first. Short names hold no ';', so
+/// such a home goes in its short form; std::nullopt when it has none.
+std::optional<std::string> homeForPath(const char *home) {
+  if (!std::strchr(home, ';'))
+    return home;
+  std::wstring wide = utf8_to_utf16(home);
+  DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (n == 0)
+    return std::nullopt;
+  std::wstring shortForm(n, L'\0');
+  n = GetShortPathNameW(wide.c_str(), shortForm.data(), n);
+  if (n == 0 || n >= shortForm.size())
+    return std::nullopt;
+  shortForm.resize(n);
+  std::string narrow = utf16_to_utf8(shortForm);
+  if (narrow.find(';') != std::string::npos)
+    return std::nullopt;
+  return narrow;
+}
+
 int setPath(const char *home) {
-  const char *old = std::getenv("PATH");
-  if (!old)
-    old = "";  // no PATH at all: the new one ends after the semicolon
-  int length = std::snprintf(nullptr, 0, "PATH=%s\\%s;%s", home, kArchDir, old);
-  char *entry = length < 0 ? nullptr : static_cast<char *>(std::malloc(length + 1));
-  if (entry)
-    std::snprintf(entry, length + 1, "PATH=%s\\%s;%s", home, kArchDir, old);
-  if (!entry || !fits_environment_value(entry + 5)) {
+  std::optional<std::string> dir = homeForPath(home);
+  if (!dir) {
+    std::fprintf(stderr,
+                 "the installation home %s holds a ';', which would split PATH, and has no short "
+                 "form without one: nothing was run\n",
+                 home);
+    return kHomeSplitsPath;
+  }
+  std::string value = *dir + "\\" + kArchDir + ";" + oldPath();
+  char *entry = static_cast<char *>(std::malloc(value.size() + 6));
+  if (!entry || !fits_environment_value(value.c_str())) {
     std::free(entry);
     std::fputs("PATH too long\n", stderr);
     return kPathTooLong;
   }
+  std::snprintf(entry, value.size() + 6, "PATH=%s", value.c_str());
   putHeapEntry(entry);
   return kSucceeded;
 }
