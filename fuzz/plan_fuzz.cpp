@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr const char *kFolders[] = {"C:\\work", "C:\\bin", "C:\\tools", "bin",
-                                    "C:\\semi;colon", "C:\\bin\\", ".", "C:\\100%"};
+constexpr const char *kFolders[] = {"C:\\work",       "C:\\bin",   "C:\\tools", "bin",
+                                    "C:\\semi;colon", "C:\\bin\\", ".",         "C:\\100%"};
 constexpr const char *kStems[] = {"make", "tool", "run", "Tool"};
 constexpr const char *kExtensions[] = {".exe", ".bat", ".cmd", ".com", ".EXE", ".py", ""};
 constexpr const char *kSuffixes[] = {"", "", "", ".", "..", " ", "::$DATA", "::$data", ". "};
@@ -53,7 +53,8 @@ std::optional<std::vector<std::string>> argumentsThroughInterpreter(const std::s
                                                                     const std::string &file) {
   if (line.size() < 2 || line.front() != '"' || line.back() != '"')
     return std::nullopt;
-  std::optional<std::string> expanded = interpreter_expand_percents(line.substr(1, line.size() - 2));
+  std::optional<std::string> expanded = interpreter_expand_percents(
+      line.substr(1, line.size() - 2));
   if (!expanded || !interpreter_nothing_live(*expanded))
     return std::nullopt;
   std::optional<std::string> head = interpreter_expand_percents(file);
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   SystemView view;
   view.isFile = [&](const std::string &p) { return machine_opens(machine, p).has_value(); };
   view.fullPath = [](const std::string &p) {
-    return p.starts_with(".\\") ? "C:\\work" + p.substr(1)
+    return p.starts_with(".\\")          ? "C:\\work" + p.substr(1)
            : p.size() > 1 && p[1] == ':' ? p
                                          : "C:\\work\\" + p;
   };
@@ -135,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   // Anything else goes through the interpreter, or is refused for an
   // argument that cannot pass it unchanged.
-  bool batch = expected->size() >= 4 && (expected->ends_with(".bat") ||
-                                         expected->ends_with(".cmd") ||
-                                         expected->ends_with(".BAT") || expected->ends_with(".CMD"));
+  bool batch = expected->size() >= 4 &&
+               (expected->ends_with(".bat") || expected->ends_with(".cmd") ||
+                expected->ends_with(".BAT") || expected->ends_with(".CMD"));
   InterpreterSettings forArgs = settings;
   forArgs.expandsParametersAgain = wine && batch;
   bool refusable = !interpreter_refusal(plan.program, settings).empty();
@@ -156,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // What follows the file: the rest of the word as written (nothing for these
   // names), then each argument whole.
   std::optional<std::vector<std::string>> read = argumentsThroughInterpreter(plan.line,
-                                                                              plan.program);
+                                                                             plan.program);
   FUZZ_CHECK(read);
   FUZZ_CHECK(*read == child.args);
   return 0;

@@ -98,7 +98,8 @@ std::string cannotPass(const std::string &program, const std::string &what,
 void takeInterpreterLine(StartPlan &plan, const InterpreterLine &built, const Child &child,
                          const SystemView &view, const InterpreterTexts &texts = {}) {
   if (!built.reason.empty())
-    return refuse(plan, cannotPass(plan.program, refusedText(built, plan, child, texts), built.reason),
+    return refuse(plan,
+                  cannotPass(plan.program, refusedText(built, plan, child, texts), built.reason),
                   kArgumentRefused);
   // The interpreter runs nothing of a longer line (Windows says "The command
   // line is too long."), so it is refused here, before anything starts.
@@ -231,8 +232,8 @@ struct FoundProgram {
 /// Searches for the program word names, in the order its kind of child asks
 /// for (PATH, PATHEXT, the current directory first for a command word when the
 /// system allows it); std::nullopt if no candidate is a file.
-std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userNamed,
-                                          bool cwdFirst, const SystemView &view) {
+std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userNamed, bool cwdFirst,
+                                          const SystemView &view) {
   for (const auto &candidate :
        search_candidates(word.name, cwdFirst, userNamed, view.path, view.pathext)) {
     if (!view.isFile(candidate))

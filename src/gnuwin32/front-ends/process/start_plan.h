@@ -25,9 +25,9 @@ struct SystemView {
   std::function<bool(const std::string &name)> currentDirectoryBelongs;
   /// The interpreter's registry settings (EnableExtensions, DelayedExpansion).
   std::function<InterpreterSettings()> interpreterSettings;
-  std::string path;     ///< PATH, read wide (empty when unset)
-  std::string pathext;  ///< PATHEXT (empty when unset: the system's default)
-  std::string comspec;  ///< COMSPEC (empty when unset)
+  std::string path;          ///< PATH, read wide (empty when unset)
+  std::string pathext;       ///< PATHEXT (empty when unset: the system's default)
+  std::string comspec;       ///< COMSPEC (empty when unset)
   std::string systemFolder;  ///< the system folder, where cmd.exe lies
   /// The interpreter is Wine's, which expands a batch file's parameters again.
   bool underWine = false;

@@ -53,7 +53,7 @@ struct Machine {
       return false;
     };
     v.fullPath = [](const std::string &p) {
-      std::string full = p.starts_with(".\\")                ? std::string(kCwd) + p.substr(1)
+      std::string full = p.starts_with(".\\")          ? std::string(kCwd) + p.substr(1)
                          : p.size() > 2 && p[1] == ':' ? p
                                                        : std::string(kCwd) + "\\" + p;
       while (!full.empty() && (full.back() == '.' || full.back() == ' '))
@@ -158,8 +158,8 @@ constexpr const char *kInCwd = "found in the current directory";
 TEST(StartPlan, SearchOrder) {
   expectRows({
       {"current folder first", word("make", {"-j4"}),
-       with({"C:\\work\\make.exe", "C:\\bin\\make.exe"}), StartRoute::Direct,
-       "C:\\work\\make.exe", kInCwd, "make \"-j4\""},
+       with({"C:\\work\\make.exe", "C:\\bin\\make.exe"}), StartRoute::Direct, "C:\\work\\make.exe",
+       kInCwd, "make \"-j4\""},
       {"current folder left out", word("make"),
        with({"C:\\work\\make.exe", "C:\\bin\\make.exe"}, "C:\\bin", "", false), StartRoute::Direct,
        "C:\\bin\\make.exe", kOnPath, "make"},
@@ -226,9 +226,9 @@ TEST(StartPlan, RelativeEntries) {
 // dot, dots or blank, the file's own data stream) find it as that file.
 TEST(StartPlan, BatchSpellings) {
   Machine bat = with({"C:\\bin\\tool.bat", "C:\\bin\\prog.exe", "C:\\bin\\run.cmd"});
-  for (const char *spelling : {"tool", "tool.bat", "TOOL.BAT", "Tool.Bat", "tool.bat.",
-                               "tool.bat..", "tool.bat ", "tool.bat. .", "tool.bat::$DATA",
-                               "tool.BAT::$data"}) {
+  for (const char *spelling :
+       {"tool", "tool.bat", "TOOL.BAT", "Tool.Bat", "tool.bat.", "tool.bat..", "tool.bat ",
+        "tool.bat. .", "tool.bat::$DATA", "tool.BAT::$data"}) {
     StartPlan plan = plan_start(word(spelling, {"a b"}), bat.view());
     EXPECT_EQ(plan.route, StartRoute::Interpreter) << spelling << ": " << plan.message;
     EXPECT_TRUE(equals_ignoring_case(plan.program, "C:\\bin\\tool.bat")) << spelling;
