@@ -110,10 +110,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   };
   view.currentDirectoryBelongs = [&](const std::string &) { return machine.currentFolderFirst; };
   view.interpreterSettings = [&] { return settings; };
-  view.path = machine.path;
-  view.pathext = machine.pathext;
-  view.systemFolder = "C:\\windows\\system32";
-  view.underWine = wine;
+  view.variable = [&](const char *name) {
+    std::string_view n = name;
+    return n == "PATH" ? machine.path : n == "PATHEXT" ? machine.pathext : std::string();
+  };
+  view.systemFolder = [] { return std::string("C:\\windows\\system32"); };
+  view.underWine = [&] { return wine; };
 
   StartPlan plan = plan_start(child, view);
   machine.currentFolderFirst = machine.currentFolderFirst && !tool;
@@ -127,9 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(machine_opens(machine, plan.program) == expected);
   if (windows_starts_directly(*expected)) {
     FUZZ_CHECK(plan.route == StartRoute::Direct);
-    FUZZ_CHECK(plan_file(plan) == plan.program);
+    FUZZ_CHECK(plan.file == plan.program);
     // The program reads its own line: each argument comes back whole.
-    std::vector<std::string> read = split_arguments(plan_command_line(plan));
+    std::vector<std::string> read = split_arguments(plan.commandLine);
     FUZZ_CHECK(!read.empty());
     FUZZ_CHECK(std::vector<std::string>(read.begin() + 1, read.end()) == child.args);
     return 0;
@@ -152,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   FUZZ_CHECK(!refusable);
   FUZZ_CHECK(plan.route == StartRoute::Interpreter);
   FUZZ_CHECK(plan.interpreter == "C:\\windows\\system32\\cmd.exe");
-  FUZZ_CHECK(plan_command_line(plan) == "\"" + plan.interpreter + "\" /c " + plan.line);
+  FUZZ_CHECK(plan.commandLine == "\"" + plan.interpreter + "\" /c " + plan.line);
   FUZZ_CHECK(plan.line.size() <= kInterpreterLineLimit);
   // What follows the file: the rest of the word as written (nothing for these
   // names), then each argument whole.

@@ -20,9 +20,10 @@ namespace {
 /// Read wide: the C runtime's narrow copy of a value past 65,534 UTF-8 bytes
 /// is damaged. Asked with the system's largest value (32,767 characters):
 /// Wine hands back stale data for a larger buffer.
-std::string wideEnvironmentValue(const wchar_t *name) {
+std::string wideEnvironmentValue(const char *name) {
   std::wstring value(32767, L'\0');
-  DWORD n = GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+  DWORD n = GetEnvironmentVariableW(utf8_to_utf16(name).c_str(), value.data(),
+                                    static_cast<DWORD>(value.size()));
   if (n == 0 || n >= value.size())
     return {};
   value.resize(n);
@@ -64,18 +65,16 @@ SystemView windows_system_view() {
     return NeedCurrentDirectoryForExePathW(utf8_to_utf16(name).c_str()) != FALSE;
   };
   view.interpreterSettings = read_interpreter_settings;
-  view.path = wideEnvironmentValue(L"PATH");
-  view.pathext = wideEnvironmentValue(L"PATHEXT");
-  view.comspec = wideEnvironmentValue(L"COMSPEC");
-  view.systemFolder = systemFolder();
-  view.underWine = underWine();
+  view.variable = wideEnvironmentValue;
+  view.systemFolder = systemFolder;
+  view.underWine = underWine;
   return view;
 }
 
 StartPlan plan_child(const Child &child) { return plan_start(child, windows_system_view()); }
 
 std::optional<int> stop_before_start(const StartPlan &plan) {
-  if (!refused_for_bound(plan) && trace_enabled())
+  if (trace_enabled() && !refused_for_bound(plan))
     trace_start({plan.program, plan.found, plan.line, plan_how(plan)});
   if (plan.route == StartRoute::Refused) {
     std::fputs(plan.message.c_str(), stderr);
@@ -91,7 +90,7 @@ int execute(const StartPlan &plan, const StartIo &io) {
     std::fputs(plan.message.c_str(), stderr);
     return plan.status;
   }
-  return start_program(plan_file(plan), plan_command_line(plan), io);
+  return start_program(plan.file, plan.commandLine, io);
 }
 
 int start_child(const Child &child, const StartIo &io) {

@@ -46,7 +46,7 @@ InterpreterSettings settingsFor(const SystemView &view, const std::string &file,
   if (!needed)
     return {};
   InterpreterSettings settings = view.interpreterSettings();
-  settings.expandsParametersAgain = isBatchFile(file) && view.underWine;
+  settings.expandsParametersAgain = isBatchFile(file) && view.underWine();
   return settings;
 }
 
@@ -110,12 +110,13 @@ void takeInterpreterLine(StartPlan &plan, const InterpreterLine &built, const Ch
   // COMSPEC when it names an existing file by an absolute path, else cmd.exe
   // of the system folder. Never looked for by name, which would find a
   // cmd.exe planted in the current folder first.
-  if (!view.comspec.empty() && is_absolute_folder(view.comspec) && view.isFile(view.comspec))
-    plan.interpreter = view.comspec;
-  else
-    plan.interpreter = (view.systemFolder.empty() ? std::string("C:\\Windows\\System32")
-                                                  : view.systemFolder) +
-                       "\\cmd.exe";
+  std::string comspec = view.variable("COMSPEC");
+  if (!comspec.empty() && is_absolute_folder(comspec) && view.isFile(comspec)) {
+    plan.interpreter = comspec;
+    return;
+  }
+  std::string system = view.systemFolder();
+  plan.interpreter = (system.empty() ? std::string("C:\\Windows\\System32") : system) + "\\cmd.exe";
 }
 
 /// What follows the program's name in a command word ("show x" gives " x").
@@ -164,7 +165,7 @@ void runWordThroughInterpreter(StartPlan &plan, const Child &child, const System
                                const char *found, bool mayRunABatchFile = true) {
   plan.found = found;
   InterpreterSettings settings = settingsFor(view, {}, {}, child.args);
-  settings.expandsParametersAgain = mayRunABatchFile && view.underWine;
+  settings.expandsParametersAgain = mayRunABatchFile && view.underWine();
   takeInterpreterLine(
       plan, interpreter_line_for_word(child.program, child.separator, child.args, settings), child,
       view);
@@ -234,8 +235,8 @@ struct FoundProgram {
 /// system allows it); std::nullopt if no candidate is a file.
 std::optional<FoundProgram> searchProgram(const ClassifiedWord &word, bool userNamed, bool cwdFirst,
                                           const SystemView &view) {
-  for (const auto &candidate :
-       search_candidates(word.name, cwdFirst, userNamed, view.path, view.pathext)) {
+  for (const auto &candidate : search_candidates(word.name, cwdFirst, userNamed,
+                                                 view.variable("PATH"), view.variable("PATHEXT"))) {
     if (!view.isFile(candidate))
       continue;
     bool inCwd = candidate.starts_with(".\\");
@@ -337,23 +338,20 @@ StartPlan plan_start(const Child &child, const SystemView &view) {
   }
   if (plan.route == StartRoute::Direct || plan.route == StartRoute::Interpreter)
     refuseUnpairedFixedText(plan, child);
+  if (plan.route == StartRoute::Direct) {
+    plan.file = plan.program;
+    plan.commandLine = plan.line;
+  } else if (plan.route == StartRoute::Interpreter) {
+    // As the C runtime's system() hands a line to the interpreter: "/c" and
+    // the line as it is.
+    plan.file = plan.interpreter;
+    plan.commandLine = "\"" + plan.interpreter + "\" /c " + plan.line;
+  }
   return plan;
 }
 
 bool refused_for_bound(const StartPlan &plan) {
   return plan.route == StartRoute::Refused && plan.line.empty();
-}
-
-std::string plan_file(const StartPlan &plan) {
-  return plan.route == StartRoute::Interpreter ? plan.interpreter : plan.program;
-}
-
-std::string plan_command_line(const StartPlan &plan) {
-  // As the C runtime's system() hands a line to the interpreter: "/c" and the
-  // line as it is.
-  if (plan.route == StartRoute::Interpreter)
-    return "\"" + plan.interpreter + "\" /c " + plan.line;
-  return plan.line;
 }
 
 std::string plan_how(const StartPlan &plan) {

@@ -12,9 +12,9 @@
 #include "child_line.h"
 #include "interpreter_args.h"
 
-/// What the plan asks of the system. Functions are called only when a plan
-/// needs them (the interpreter's settings only for a line whose text depends
-/// on them).
+/// What the plan asks of the system, each asked only when a plan needs it (a
+/// program of the installation needs nothing; the interpreter's settings only
+/// a line whose text depends on them).
 struct SystemView {
   /// True if the path names a file (not a folder), as the system opens it.
   std::function<bool(const std::string &path)> isFile;
@@ -25,12 +25,13 @@ struct SystemView {
   std::function<bool(const std::string &name)> currentDirectoryBelongs;
   /// The interpreter's registry settings (EnableExtensions, DelayedExpansion).
   std::function<InterpreterSettings()> interpreterSettings;
-  std::string path;          ///< PATH, read wide (empty when unset)
-  std::string pathext;       ///< PATHEXT (empty when unset: the system's default)
-  std::string comspec;       ///< COMSPEC (empty when unset)
-  std::string systemFolder;  ///< the system folder, where cmd.exe lies
+  /// A variable of the environment (PATH, PATHEXT, COMSPEC) as the system
+  /// holds it; empty when unset.
+  std::function<std::string(const char *name)> variable;
+  /// The system folder, where cmd.exe lies.
+  std::function<std::string()> systemFolder;
   /// The interpreter is Wine's, which expands a batch file's parameters again.
-  bool underWine = false;
+  std::function<bool()> underWine;
 };
 
 enum class StartRoute {
@@ -51,6 +52,11 @@ struct StartPlan {
   /// (empty when it could not be built).
   std::string line;
   std::string interpreter;  ///< the interpreter's file, for StartRoute::Interpreter
+  /// What is created: the program, or the interpreter; and its whole command
+  /// line: the line, or for the interpreter its quoted path, " /c " and the
+  /// line (as the C runtime's system() hands a line to it).
+  std::string file;
+  std::string commandLine;
   /// NotFound and Refused: the report, line end included, and the status.
   std::string message;
   int status = kSucceeded;
@@ -68,13 +74,6 @@ StartPlan plan_start(const Child &child, const SystemView &view);
 /// True when the plan's line was refused for its bound before it was built
 /// ("command line too long"): no line to trace.
 bool refused_for_bound(const StartPlan &plan);
-
-/// The file that execute creates for plan: the program, or the interpreter.
-std::string plan_file(const StartPlan &plan);
-
-/// The whole command line that execute hands to that file: the plan's line,
-/// or for the interpreter its quoted path, " /c " and the line.
-std::string plan_command_line(const StartPlan &plan);
 
 /// How the plan starts, for the trace ("directly, in a job ...").
 std::string plan_how(const StartPlan &plan);

@@ -65,10 +65,12 @@ struct Machine {
       settingsRead++;
       return InterpreterSettings{};
     };
-    v.path = path;
-    v.pathext = pathext;
-    v.comspec = comspec;
-    v.systemFolder = "C:\\windows\\system32";
+    v.variable = [this](const char *name) {
+      std::string_view n = name;
+      return n == "PATH" ? path : n == "PATHEXT" ? pathext : n == "COMSPEC" ? comspec : "";
+    };
+    v.systemFolder = [] { return std::string("C:\\windows\\system32"); };
+    v.underWine = [] { return false; };
     return v;
   }
 };
@@ -233,7 +235,7 @@ TEST(StartPlan, BatchSpellings) {
     EXPECT_EQ(plan.route, StartRoute::Interpreter) << spelling << ": " << plan.message;
     EXPECT_TRUE(equals_ignoring_case(plan.program, "C:\\bin\\tool.bat")) << spelling;
     EXPECT_EQ(plan.interpreter, "C:\\windows\\system32\\cmd.exe") << spelling;
-    EXPECT_EQ(plan_file(plan), plan.interpreter);
+    EXPECT_EQ(plan.file, plan.interpreter);
     EXPECT_TRUE(plan.line.ends_with(" \"a b\"\"")) << spelling << ": " << plan.line;
   }
   for (const char *spelling : {"run", "run.cmd", "RUN.CMD", "run.cmd."})
@@ -241,7 +243,7 @@ TEST(StartPlan, BatchSpellings) {
   for (const char *spelling : {"prog", "prog.exe", "PROG.EXE", "prog.exe.", "prog.exe::$DATA"}) {
     StartPlan plan = plan_start(word(spelling, {"x"}), bat.view());
     EXPECT_EQ(plan.route, StartRoute::Direct) << spelling;
-    EXPECT_TRUE(equals_ignoring_case(plan_file(plan), "C:\\bin\\prog.exe")) << spelling;
+    EXPECT_TRUE(equals_ignoring_case(plan.file, "C:\\bin\\prog.exe")) << spelling;
   }
   // A last name of dots alone names a folder, and a stream other than the
   // file's data is not the file.
@@ -259,7 +261,7 @@ TEST(StartPlan, InterpreterRoutes) {
   EXPECT_EQ(echo.route, StartRoute::Interpreter);
   EXPECT_EQ(echo.found, "a command built into the command interpreter");
   EXPECT_EQ(echo.line, "\"echo \"hi\"\"");
-  EXPECT_EQ(plan_command_line(echo), "\"C:\\windows\\system32\\cmd.exe\" /c \"echo \"hi\"\"");
+  EXPECT_EQ(echo.commandLine, "\"C:\\windows\\system32\\cmd.exe\" /c \"echo \"hi\"\"");
   EXPECT_EQ(plan_start(word("prog>out.txt"), m.view()).found,
             "in the command interpreter's own syntax");
 
@@ -287,7 +289,7 @@ TEST(StartPlan, InstalledProgram) {
   EXPECT_EQ(plan.program, "C:\\Vek\\bin\\x64\\Vekterm.exe");
   EXPECT_EQ(plan.found, "a program of the installation");
   EXPECT_EQ(plan.line, "\"C:\\Vek/bin/x64/Vekterm.exe\" \"--vanilla\" \"my file.txt\"");
-  EXPECT_EQ(plan_command_line(plan), plan.line);
+  EXPECT_EQ(plan.commandLine, plan.line);
   EXPECT_EQ(plan_how(plan), "directly, in a job that ends it when this program ends");
 }
 
