@@ -16,6 +16,7 @@
 #include "exit_status.h"
 #include "layout.h"
 #include "owned_user.h"
+#include "path_value.h"
 #include "utf16.h"
 #include "vekhome.h"
 #include "vekversion.h"
@@ -47,38 +48,32 @@ std::string oldPath() {
   return utf16_to_utf8(value);
 }
 
-/// The home as the commands' PATH names it: a ';' in it would split the entry
-/// there, and leave the architecture folder out and a relative entry (a
-/// folder of whatever the current one is) first. Short names hold no ';', so
-/// such a home goes in its short form; std::nullopt when it has none.
-std::optional<std::string> homeForPath(const char *home) {
-  if (!std::strchr(home, ';'))
-    return home;
+/// The home's short form (no blank and no ';' in a short name); std::nullopt
+/// when the system has none for it.
+std::optional<std::string> shortForm(const char *home) {
   std::wstring wide = utf8_to_utf16(home);
   DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
   if (n == 0)
     return std::nullopt;
-  std::wstring shortForm(n, L'\0');
-  n = GetShortPathNameW(wide.c_str(), shortForm.data(), n);
-  if (n == 0 || n >= shortForm.size())
+  std::wstring shortPath(n, L'\0');
+  n = GetShortPathNameW(wide.c_str(), shortPath.data(), n);
+  if (n == 0 || n >= shortPath.size())
     return std::nullopt;
-  shortForm.resize(n);
-  std::string narrow = utf16_to_utf8(shortForm);
-  if (narrow.find(';') != std::string::npos)
-    return std::nullopt;
-  return narrow;
+  shortPath.resize(n);
+  return utf16_to_utf8(shortPath);
 }
 
 int setPath(const char *home) {
-  std::optional<std::string> dir = homeForPath(home);
-  if (!dir) {
+  std::optional<std::string> path = commands_path_value(home, kArchDir, oldPath(),
+                                                        [home] { return shortForm(home); });
+  if (!path) {
     std::fprintf(stderr,
                  "the installation home %s holds a ';', which would split PATH, and has no short "
                  "form without one: nothing was run\n",
                  home);
     return kHomeSplitsPath;
   }
-  std::string value = *dir + "\\" + kArchDir + ";" + oldPath();
+  const std::string &value = *path;
   char *entry = static_cast<char *>(std::malloc(value.size() + 6));
   if (!entry || !fits_environment_value(value.c_str())) {
     std::free(entry);
