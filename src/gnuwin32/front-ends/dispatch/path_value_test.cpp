@@ -22,7 +22,7 @@ TEST(CommandsPath, AHomeHoldingASemicolonGoesInShortForm) {
     std::optional<std::string> path;
   } rows[] = {
       {"C:\\h\\SEMI_~1\\Vek", "C:\\h\\SEMI_~1\\Vek\\bin/x64;C:\\Win"},
-      {std::nullopt, std::nullopt},        // short names off on its volume
+      {std::nullopt, std::nullopt},              // short names off on its volume
       {"C:\\h\\semi;colon\\Vek", std::nullopt},  // the short form is the long one
   };
   for (const Row &row : rows)
