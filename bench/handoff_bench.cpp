@@ -6,14 +6,20 @@
 // minimal launchers in a row (hop1, hop2, child), the least such a chain can
 // cost, and beside chains with a minimal launcher in the place of either of
 // its launchers. With a second folder, the hand-off and the chain also with
-// launchers built without the child job. The lines alternate; each runs at
-// least 30 times. Prints each median and its ratio to the first, then what the
-// launchers cost beyond the minimal ones, as paired differences.
+// launchers built without the child job; with a fifth argument, the hand-off
+// and the chain of another build (its Vek.exe, the child as Vekterm.exe, its
+// Vekfe as ..\Vek.exe), so that two builds are timed in the same alternated
+// rounds. The lines alternate; each runs at least 30 times. Prints each median
+// and its ratio to the first, then what the launchers cost beyond the minimal
+// ones (or beyond the other build's), as paired differences, and for the other
+// build's the fast cluster of each (each process start under Wine takes either
+// a fast or a slow course, so medians of mixed rounds swing between runs).
 //
 //   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
 //                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
 //                  ..\Vek.exe> [runs] [the same without the job]
 //                 [a folder with a minimal launcher as Vek.exe below Vekfe]
+//                 [another build's folder of Vek.exe and the child]
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,6 +107,30 @@ void printPairedExcess(const std::vector<Chain> &chains, std::string_view chain,
               m * 1000, m / base);
 }
 
+/// The median of the times within 10 ms of the second-lowest (the runs whose
+/// starts all took Wine's fast mode), and how many they are.
+std::pair<double, std::size_t> fastCluster(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  double limit = v[std::min<std::size_t>(1, v.size() - 1)] + 0.010;
+  std::vector<double> fast;
+  for (double t : v)
+    if (t <= limit)
+      fast.push_back(t);
+  return {median(fast), fast.size()};
+}
+
+/// The fast clusters of chain and of reference side by side.
+void printFastClusters(const std::vector<Chain> &chains, std::string_view chain,
+                       std::string_view reference) {
+  const Chain *c = named(chains, chain), *r = named(chains, reference);
+  if (!c || !r)
+    return;
+  auto [cm, cn] = fastCluster(c->times);
+  auto [rm, rn] = fastCluster(r->times);
+  std::printf("fast cluster: %s %.1f ms (%zu runs), %s %.1f ms (%zu runs), ratio %.3f\n", c->name,
+              cm * 1000, cn, r->name, rm * 1000, rn, cm / rm);
+}
+
 /// The folder that holds dir (the path written out: the dispatcher takes its
 /// home from its own path, which must not hold "..").
 std::string parentOf(const std::string &dir) { return dir.substr(0, dir.find_last_of("\\/")); }
@@ -132,6 +163,11 @@ int main(int argc, char **argv) {
   }
   if (argc > 4)
     chains.push_back({"Vekfe, then hop", parentOf(argv[4]) + "\\Vek.exe", args, {}});
+  if (argc > 5) {
+    std::string other = argv[5];
+    chains.push_back({"other hand-off", other + "\\Vek.exe", args, {}});
+    chains.push_back({"other Vekfe", parentOf(other) + "\\Vek.exe", args, {}});
+  }
   DWORD status = 0;
   for (auto &c : chains)  // warm the file cache
     timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
@@ -154,5 +190,9 @@ int main(int argc, char **argv) {
   printPairedExcess(chains, "Vekfe chain", "two minimal hops", base);
   printPairedExcess(chains, "hop, then Vek", "two minimal hops", base);
   printPairedExcess(chains, "Vekfe, then hop", "two minimal hops", base);
+  printPairedExcess(chains, "Vek hand-off", "other hand-off", base);
+  printPairedExcess(chains, "Vekfe chain", "other Vekfe", base);
+  printFastClusters(chains, "Vek hand-off", "other hand-off");
+  printFastClusters(chains, "Vekfe chain", "other Vekfe");
   return 0;
 }

@@ -112,9 +112,9 @@ int dispatch(int argc, char **argv) {
   std::string homeText = home.get();
   home.reset();
   Child child = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
-  std::optional<ChildLine> line = render_child(child);
-  if (!line)
-    return report_line_too_long();
+  StartPlan plan = plan_child(child);
+  if (refused_for_bound(plan))
+    return stop_before_start(plan).value_or(kLineTooLong);
   std::string target = fe_program_path(homeText, options.arch, script);
   if (std::optional<int> refused = refuseMissing(homeText, options.arch, target, script))
     return *refused;
@@ -123,7 +123,9 @@ int dispatch(int argc, char **argv) {
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the
   // arguments, and refuses lines over 8,191 characters. The runner leaves
   // Ctrl-C to the child on every route, the script runner's and CMD's too.
-  return run_child(child, *line);
+  if (std::optional<int> status = stop_before_start(plan))
+    return *status;
+  return execute(plan);
 }
 
 }  // namespace

@@ -47,10 +47,11 @@ int frontEndHelp(OwnedHome home, const char *name) {
   help.fixed = " --help";
   help.closeWithoutArgs = true;
   home.reset();
-  std::optional<ChildLine> line = render_child(help);
-  if (!line)
-    return report_line_too_long();
-  run_child(help, *line);
+  StartPlan plan = plan_child(help);
+  if (refused_for_bound(plan))
+    return stop_before_start(plan).value_or(kLineTooLong);
+  if (!stop_before_start(plan))
+    execute(plan);  // its status is not the dispatcher's: the list follows
   std::fputs("\n\nOr: Vek CMD command args\n\n", stderr);
   vekcmdusage(name);
   return kSucceeded;

@@ -48,12 +48,17 @@ bool winptyAnswers() {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   UniqueHandle nul(CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr));
-  StartOptions options;
-  options.output = is_open(nul) ? nul.get() : nullptr;
-  options.notFound = [] { return kWinptyAbsent; };
-  options.failed = [](const std::string &) { return kWinptyAbsent; };
-  options.leaveConsole = false;
-  return start_child(winpty_probe_child(), options) == 0;
+  StartPlan plan = plan_child(winpty_probe_child());
+  if (std::optional<int> status = stop_before_start(plan))
+    return *status == kSucceeded;  // a dry run goes on to trace the restart
+  if (plan.route == StartRoute::NotFound)
+    return false;
+  StartIo io;
+  io.output = is_open(nul) ? nul.get() : nullptr;
+  io.leaveConsole = false;
+  std::string failure;  // a probe that cannot run says winpty is absent, silently
+  io.failure = &failure;
+  return execute(plan, io) == kSucceeded && failure.empty();
 }
 
 /// True, with the winpty run's status, when the program was run again under
@@ -64,11 +69,9 @@ bool restartUnderWinpty(int argc, char **argv, int &status) {
   if (!winptyAnswers())
     return false;
   try {
-    Child restart = winpty_restart_child(argc, argv);
-    std::optional<ChildLine> line = render_child(restart);
-    StartOptions options;
-    options.leaveConsole = kWinptyRestartLeavesConsole;
-    status = run_child(restart, *line, options);
+    StartIo io;
+    io.leaveConsole = kWinptyRestartLeavesConsole;
+    status = start_child(winpty_restart_child(argc, argv), io);
   } catch (const std::bad_alloc &) {
     std::fputs("Error: cannot allocate memory", stderr);  // the restart's own text
     status = kOutOfMemory;

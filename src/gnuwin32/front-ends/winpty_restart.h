@@ -21,7 +21,7 @@ Child winpty_probe_child();
 /// unchanged, in the command interpreter's form.
 Child winpty_restart_child(int argc, char **argv);
 
-/// How the restart is run (StartOptions::leaveConsole): winpty gives the
+/// How the restart is run (StartIo::leaveConsole): winpty gives the
 /// restarted program a console of its own and takes the terminal's Ctrl-C
 /// there, so this process, which only waits for winpty, installs no console
 /// control handler and keeps the default course of every console event.

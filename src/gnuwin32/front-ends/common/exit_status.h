@@ -23,6 +23,9 @@ inline constexpr int kRunNotStarted = 9009;
 /// For an argument that the command interpreter cannot pass on unchanged, and
 /// for one that holds a lone UTF-16 surrogate.
 inline constexpr int kArgumentRefused = 1;
+/// When the installation home holds a ';', which would split the commands'
+/// PATH, and has no short form without one.
+inline constexpr int kHomeSplitsPath = 30;
 /// When the launcher cannot wait for its child (which the job then ends with
 /// the launcher).
 inline constexpr int kChildWaitFailed = 28;

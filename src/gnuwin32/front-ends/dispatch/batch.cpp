@@ -51,7 +51,8 @@ void printVersion(const char *name) {
 
 /// The output file of one run: opened without cutting it, so that it keeps
 /// its content when the child cannot start, and cut to nothing only once the
-/// child exists; removed again when this run created it and nothing started.
+/// child exists (by the start, StartIo::emptiedWhenCreated); removed again when
+/// this run created it and nothing started.
 class OutputFile {
  public:
   explicit OutputFile(std::string name) : name_(std::move(name)) {}
@@ -76,12 +77,7 @@ class OutputFile {
     return std::nullopt;
   }
 
-  /// The child exists: the file is cut to nothing and left to it.
-  void childCreated() {
-    SetFilePointer(handle_.get(), 0, nullptr, FILE_BEGIN);
-    SetEndOfFile(handle_.get());
-    handle_.reset();
-  }
+  HANDLE handle() const { return handle_.get(); }
 
   /// The child could not start (for reason): an earlier file keeps its
   /// content, a new one goes.
@@ -121,9 +117,9 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   vekterm.bound = LineBound::ProgramAndFixedText;
   vekterm.interpreterForm = false;
   home.reset();
-  std::optional<ChildLine> line = render_child(vekterm);
-  if (!line)
-    return report_line_too_long();
+  StartPlan plan = plan_child(vekterm);
+  if (refused_for_bound(plan))
+    return stop_before_start(plan).value_or(kLineTooLong);
   if (std::optional<int> refused = refuse_unreadable_input(request.infile, request.outfile))
     return *refused;
   if (sameFile(request.infile, request.outfile)) {
@@ -133,13 +129,18 @@ int runRequest(const BatchRequest &request, OwnedHome home) {
   }
   if (request.timing)
     putenv(const_cast<char *>("VEK_BATCH=1234"));
+  if (std::optional<int> status = stop_before_start(plan))
+    return *status;  // a dry run does not touch the output file
   OutputFile output(request.outfile);
-  StartOptions options;
-  options.showDefault = true;
-  options.before = [&] { return output.open(); };
-  options.created = [&] { output.childCreated(); };
-  options.failed = [&](const std::string &reason) { return output.childFailed(reason); };
-  return run_child(vekterm, *line, options);
+  if (std::optional<int> status = output.open())
+    return *status;
+  StartIo io;
+  io.showDefault = true;
+  io.emptiedWhenCreated = output.handle();
+  std::string failure;
+  io.failure = &failure;
+  int status = execute(plan, io);
+  return failure.empty() ? status : output.childFailed(failure);
 }
 
 }  // namespace

@@ -8,12 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
+#include <string>
 
 #include "Vekenviron.h"
 #include "environ_value.h"
 #include "exit_status.h"
 #include "layout.h"
 #include "owned_user.h"
+#include "path_value.h"
+#include "utf16.h"
 #include "vekhome.h"
 #include "vekversion.h"
 
@@ -31,19 +35,52 @@ char *allocateOrDie(std::size_t size) {
 
 void putHeapEntry(char *entry) { putenv(entry); }  // the environment keeps it
 
+/// PATH as the system holds it, in UTF-8; empty when unset. Read wide: the C
+/// runtime's narrow copy of a value past 65,534 UTF-8 bytes is damaged (cut,
+/// or wrapped to its length less 65,536), and would be handed on so. Asked
+/// with the system's largest value: Wine gives stale data for a larger buffer.
+std::string oldPath() {
+  std::wstring value(kEnvironValueCharacters + 1, L'\0');
+  DWORD n = GetEnvironmentVariableW(L"PATH", value.data(), static_cast<DWORD>(value.size()));
+  if (n == 0 || n >= value.size())
+    return {};  // no PATH at all: the new one ends after the semicolon
+  value.resize(n);
+  return utf16_to_utf8(value);
+}
+
+/// The home's short form (no blank and no ';' in a short name); std::nullopt
+/// when the system has none for it.
+std::optional<std::string> shortForm(const char *home) {
+  std::wstring wide = utf8_to_utf16(home);
+  DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (n == 0)
+    return std::nullopt;
+  std::wstring shortPath(n, L'\0');
+  n = GetShortPathNameW(wide.c_str(), shortPath.data(), n);
+  if (n == 0 || n >= shortPath.size())
+    return std::nullopt;
+  shortPath.resize(n);
+  return utf16_to_utf8(shortPath);
+}
+
 int setPath(const char *home) {
-  const char *old = std::getenv("PATH");
-  if (!old)
-    old = "";  // no PATH at all: the new one ends after the semicolon
-  int length = std::snprintf(nullptr, 0, "PATH=%s\\%s;%s", home, kArchDir, old);
-  char *entry = length < 0 ? nullptr : static_cast<char *>(std::malloc(length + 1));
-  if (entry)
-    std::snprintf(entry, length + 1, "PATH=%s\\%s;%s", home, kArchDir, old);
-  if (!entry || !fits_environment_value(entry + 5)) {
+  std::optional<std::string> path = commands_path_value(home, kArchDir, oldPath(),
+                                                        [home] { return shortForm(home); });
+  if (!path) {
+    std::fprintf(stderr,
+                 "the installation home %s holds a ';', which would split PATH, and has no short "
+                 "form without one: nothing was run\n",
+                 home);
+    return kHomeSplitsPath;
+  }
+  const std::string &value = *path;
+  char *entry = static_cast<char *>(std::malloc(value.size() + 6));
+  if (!entry || !fits_environment_value(value.c_str())) {
     std::free(entry);
     std::fputs("PATH too long\n", stderr);
     return kPathTooLong;
   }
+  std::snprintf(entry, value.size() + 6, "PATH=%s", value.c_str());
   putHeapEntry(entry);
   return kSucceeded;
 }

@@ -115,6 +115,45 @@ TEST(CommandEnvironment, NonAsciiPathBeyondTheNarrowLimitIsRefused) {
   }
 }
 
+// A home whose folder name holds a ';' (which Windows allows) would split the
+// commands' PATH there: its first entry would lack the architecture folder
+// and its second would be relative, a folder of whatever the current one is.
+// It goes in in its short form, which holds no ';'; a program planted where
+// the split entry would point is never run.
+TEST(CommandEnvironment, HomeHoldingASemicolonGoesIntoPathInShortForm) {
+  CommandTree tree(L"semi;colon");
+  std::wstring planted = tree.root + L"\\plant";
+  copy_file(recorder_exe(), planted + L"\\colon\\bin\\x64\\evil.exe");
+  Record rec = runInstall(tree);
+  std::string path = *rec.env["PATH"];
+  std::string first = path.substr(0, path.find(';'));
+  EXPECT_TRUE(first.ends_with("\\bin/x64")) << path;
+  EXPECT_TRUE(file_exists(widen(first) + L"\\Vek.exe")) << first;
+  EXPECT_EQ(rec.env["VEK_HOME"], slashed(tree.h));  // the other entries keep the long form
+
+  remove_tree(tree.record);
+  RunOptions options = tree.options();
+  options.cwd = planted;
+  RunResult evil = run(tree.program(L"Vekcmd.exe"), {"evil"}, options);
+  EXPECT_EQ(evil.status, 9009u) << evil.err;
+  EXPECT_TRUE(tree.records().empty()) << "the planted program ran";
+}
+
+// The old PATH is read as the system holds it: past the C runtime's 65,534
+// narrow bytes (21,900 CJK characters) it used to arrive cut short, so the
+// commands' PATH lost the folders that hold their programs and a program on
+// it was reported missing. Now such a PATH is measured whole: refused with
+// "PATH too long" when the value handed on cannot hold it, nothing run.
+TEST(CommandEnvironment, OldPathPastTheNarrowBoundIsReadWhole) {
+  CommandTree tree;
+  std::wstring path = L"C:\\" + std::wstring(21900, L'\u65e5') + L";" + tree.tools + L";" +
+                      tree.oldPath;
+  RunResult r = tree.vek({"CMD", "make", "x"}, {{L"PATH", path}});
+  EXPECT_EQ(r.status, 4u) << r.err;
+  EXPECT_EQ(r.err, "PATH too long\n");
+  EXPECT_TRUE(tree.records().empty());
+}
+
 TEST(CommandEnvironment, HomeWithABlankInShortAndNonAsciiInLongForm) {
   for (const char *name : {"Vek Home", "Vëk-Jürgen"}) {
     CommandTree tree(widen(name));

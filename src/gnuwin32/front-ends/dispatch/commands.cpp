@@ -65,10 +65,12 @@ int runTableCommand(int cmdarg, int argc, char **argv, const char *name, OwnedHo
   }
   Child child = command_child(word, home.get(), argument_list(cmdarg + 1, argc, argv));
   home.reset();
-  StartOptions options;
-  if (child.search == ProgramSearch::CommandWord)
-    options.notFound = [word, name] { return reportUnknownWord(word, name); };
-  return start_child(child, options);
+  StartPlan plan = plan_child(child);
+  if (std::optional<int> status = stop_before_start(plan))
+    return *status;
+  if (plan.route == StartRoute::NotFound && child.search == ProgramSearch::CommandWord)
+    return reportUnknownWord(word, name);
+  return execute(plan);
 }
 
 }  // namespace

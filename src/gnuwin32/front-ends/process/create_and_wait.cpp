@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "child_trace.h"
@@ -41,17 +42,17 @@ class JobAttribute {
   bool usable_ = false;
 };
 
-STARTUPINFOA startupFor(const StartOptions &options) {
+STARTUPINFOA startupFor(const StartIo &io) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  if (options.showDefault) {
+  if (io.showDefault) {
     startup.dwFlags |= STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWDEFAULT;
   }
-  if (options.output) {
+  if (io.output) {
     startup.dwFlags |= STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = startup.hStdError = options.output;
+    startup.hStdOutput = startup.hStdError = io.output;
   }
   return startup;
 }
@@ -63,9 +64,9 @@ STARTUPINFOA startupFor(const StartOptions &options) {
 /// it), the child is created suspended and then put into the job; where that
 /// fails too, it runs without the job. False, with the error, when it cannot
 /// be created at all.
-bool createInJob(const std::string &program, std::string &line, const StartOptions &options,
+bool createInJob(const std::string &program, std::string &line, const StartIo &io,
                  PROCESS_INFORMATION &process, DWORD &error) {
-  STARTUPINFOA startup = startupFor(options);
+  STARTUPINFOA startup = startupFor(io);
   HANDLE job = child_job();
   if (job) {
     JobAttribute inJob(&job);
@@ -90,9 +91,11 @@ bool createInJob(const std::string &program, std::string &line, const StartOptio
   return true;
 }
 
-int notStarted(const std::string &program, const std::string &reason, const StartOptions &options) {
-  if (options.failed)
-    return options.failed(reason);
+int notStarted(const std::string &program, const std::string &reason, const StartIo &io) {
+  if (io.failure) {
+    *io.failure = reason;
+    return kRunNotStarted;
+  }
   std::fprintf(stderr, "unable to run \"%s\": %s\n", program.c_str(), reason.c_str());
   return kRunNotStarted;
 }
@@ -158,33 +161,43 @@ int pwait(HANDLE process) {
   return static_cast<int>(status);
 }
 
-int resume_and_wait(HANDLE process, HANDLE thread, const std::string &program,
-                    const StartOptions &options) {
+namespace {
+
+/// The child exists and has not run yet: its output file is cut now, when
+/// asked, so that an earlier file is kept whole if the start fails.
+void emptyOutput(const StartIo &io) {
+  if (!io.emptiedWhenCreated)
+    return;
+  SetFilePointer(io.emptiedWhenCreated, 0, nullptr, FILE_BEGIN);
+  SetEndOfFile(io.emptiedWhenCreated);
+}
+
+}  // namespace
+
+int resume_and_wait(HANDLE process, HANDLE thread, const std::string &program, const StartIo &io) {
   if (ResumeThread(thread) == static_cast<DWORD>(-1)) {
     DWORD error = GetLastError();
     // Never run, never to run: nothing may be left holding our pipes.
     TerminateProcess(process, static_cast<UINT>(kRunNotStarted));
-    return notStarted(program, "it could not be let run: " + system_reason(error), options);
+    return notStarted(program, "it could not be let run: " + system_reason(error), io);
   }
   return pwait(process);
 }
 
-int start_program(const std::string &program, std::string line, const StartOptions &options) {
+int start_program(const std::string &program, std::string line, const StartIo &io) {
   if (std::optional<std::string> reason = pathTooLong(program))
-    return notStarted(program, *reason, options);
+    return notStarted(program, *reason, io);
   // What this process wrote so far must come before what the child writes.
   std::fflush(stdout);
   std::fflush(stderr);
   PROCESS_INFORMATION created{};
   DWORD error = 0;
-  if (!createInJob(program, line, options, created, error))
-    return notStarted(program, system_reason(error), options);
+  if (!createInJob(program, line, io, created, error))
+    return notStarted(program, system_reason(error), io);
   UniqueHandle child(created.hProcess);
   UniqueHandle thread(created.hThread);
-  if (options.leaveConsole)
+  if (io.leaveConsole)
     leave_console_to_child(child.get());
-  if (options.created)
-    options.created();
-  int status = resume_and_wait(child.get(), thread.get(), program, options);
-  return status;
+  emptyOutput(io);
+  return resume_and_wait(child.get(), thread.get(), program, io);
 }

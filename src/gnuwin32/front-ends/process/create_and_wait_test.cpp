@@ -37,12 +37,9 @@ TEST(StartPath, ChildThatCannotBeLetRunIsEndedAndReported) {
   ASSERT_TRUE(child.ok());
   HANDLE noResume = withRights(child.thread(), SYNCHRONIZE);
   std::string reason;
-  StartOptions options;
-  options.failed = [&](const std::string &why) {
-    reason = why;
-    return 77;
-  };
-  EXPECT_EQ(resume_and_wait(child.process(), noResume, "rec.exe", options), 77);
+  StartIo io;
+  io.failure = &reason;
+  EXPECT_EQ(resume_and_wait(child.process(), noResume, "rec.exe", io), kRunNotStarted);
   EXPECT_TRUE(reason.starts_with("it could not be let run: ")) << reason;
   EXPECT_TRUE(reason.ends_with(" (error 5)")) << reason;
   ASSERT_EQ(WaitForSingleObject(child.process(), 5000), WAIT_OBJECT_0);

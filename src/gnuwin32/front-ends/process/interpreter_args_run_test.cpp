@@ -431,6 +431,47 @@ TEST(InterpreterRoute, AShimGetsTheScriptWordAndTheHomeAsArguments) {
   }
 }
 
+// A .sh word with an unpaired double quote before arguments: sh.exe would
+// take the next argument into the word ("gh.sh arg", "1"), a sh.bat's line
+// would leave them outside the interpreter's quotes. One rule for both
+// routes: refused with 1, nothing started. Without arguments after it the
+// word runs as written.
+TEST(InterpreterRoute, AnUnpairedQuoteInAScriptWordIsRefusedOnBothRoutes) {
+  ShimTree shim;
+  RunOptions direct = shim.tree.options();  // tools first: sh.exe, a recorder
+  direct.cwd = shim.tree.root;
+  for (const RunOptions &options : {direct, shim.options()}) {
+    remove_tree(shim.tree.record);
+    RunResult r = run(shim.tree.program(L"Vek.exe"), {"CMD", "gh\".sh", "arg 1"}, options);
+    EXPECT_EQ(r.status, 1u) << r.err;
+    EXPECT_NE(r.err.find("the command's text \"gh\".sh\" holds an unpaired double quote"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(shim.tree.records().empty());
+
+    RunResult alone = run(shim.tree.program(L"Vek.exe"), {"CMD", "gh\".sh"}, options);
+    EXPECT_EQ(alone.status, 0u) << alone.err;
+    EXPECT_EQ(shim.tree.records().size(), 1u);
+  }
+}
+
+// Windows opens one file for "tool.bat", "tool.bat ", "tool.bat.",
+// "tool.bat.." and "tool.bat::$DATA" (a name's trailing dots and blanks go,
+// and ::$DATA is the file's own data): each runs tool.bat, found the same way
+// on PATH, and the arguments reach it.
+TEST(InterpreterRoute, EverySpellingOfABatchFileRunsIt) {
+  CommandTree tree;
+  for (const char *spelling :
+       {"tool.bat", "tool.bat ", "tool.bat.", "tool.bat..", "tool.bat::$DATA", "TOOL.BAT."}) {
+    remove_tree(tree.record);
+    RunResult r = tree.vek({"CMD", spelling, "a b"});
+    EXPECT_EQ(r.status, 0u) << spelling << ": " << r.err;
+    std::vector<Record> records = tree.records();
+    ASSERT_EQ(records.size(), 1u) << spelling;
+    EXPECT_EQ(tail(records[0]), Args{"a b"}) << spelling;
+  }
+}
+
 // A home whose name holds %OS%: on Windows it reaches the shim as its path;
 // under Wine, whose interpreter expands a batch file's parameters once more,
 // it is refused with the reason, nothing started. (texify is named with its
