@@ -165,7 +165,7 @@ class PieceReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
-  char held_ = 0;        // a byte read but not yet delivered
+  char held_ = 0;       // a byte read but not yet delivered
   std::string unread_;  // the file's first bytes after its mark, not yet delivered
 };
 

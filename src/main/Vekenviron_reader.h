@@ -101,8 +101,7 @@ std::string_view subterm(std::string_view t, Host &host, std::string &name);
 /// The expanded value, in space (valid until space is used again);
 /// std::nullopt when the expansion would be longer than kMaxExpanded
 /// characters.
-std::optional<std::string_view> findterm(std::string_view value, Host &host,
-                                         ExpansionSpace &space);
+std::optional<std::string_view> findterm(std::string_view value, Host &host, ExpansionSpace &space);
 
 /// Writes value to out with quotes and backslashes processed and returns the
 /// end of what it wrote: never more than value.size() characters.

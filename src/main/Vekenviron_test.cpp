@@ -254,7 +254,8 @@ TEST(EnvironmentFile, ByteOrderMarks) {
   EXPECT_EQ(utf8.vars["MAKE"], "gmake");
   EXPECT_EQ(utf8.vars["B"], "2");
   EXPECT_EQ(utf8.err, "");
-  Outcome comment = readText(dir + L"\\bom-comment.env", "\xEF\xBB\xBF# Vekcmd_environ\nB=2\n", {"B"});
+  Outcome comment = readText(dir + L"\\bom-comment.env", "\xEF\xBB\xBF# Vekcmd_environ\nB=2\n",
+                             {"B"});
   EXPECT_EQ(comment.vars["B"], "2");
   EXPECT_EQ(comment.err, "");
 
