@@ -37,6 +37,10 @@ bool isSimpleValue(std::string_view s) {
 /// each must reach the environment whatever surrounds it.
 std::vector<std::string> standAloneAssignments(std::string_view file) {
   std::vector<std::string> found;
+  if (file.starts_with("\xFF\xFE") || file.starts_with("\xFE\xFF"))
+    return found;  // UTF-16: nothing is read
+  if (file.starts_with("\xEF\xBB\xBF"))
+    file.remove_prefix(3);
   while (!file.empty()) {
     std::size_t feed = file.find('\n');
     std::string_view line = file.substr(0, feed);
@@ -59,6 +63,8 @@ void checkWarning(const std::string &w, bool last) {
   } else {
     FUZZ_CHECK(last);
     FUZZ_CHECK(w.size() <= kMaxWarning);
+    if (w == utf16_warning(kFile))
+      return;
     FUZZ_CHECK(w.starts_with("\n   File " + kFile + " contains invalid line(s)"));
     FUZZ_CHECK(w.ends_with(kClosing));
   }
@@ -89,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   // The same file read rule by rule.
   ModelResult model = model_environ(content, kFile, vars, refused);
   FUZZ_CHECK(env.assignments == model.assignments);
-  std::size_t refusals = 0;
-  for (const auto &a : model.assignments)
-    refusals += refused(a.substr(0, a.find('=')));
+  std::vector<std::string> problems = env.warnings;
   std::string rejected;
-  if (!env.warnings.empty() && env.warnings.back().starts_with("\n   File "))
-    rejected = env.warnings.back();
+  if (!problems.empty() && problems.back().starts_with("\n   File ")) {
+    rejected = problems.back();
+    problems.pop_back();
+  }
   FUZZ_CHECK(rejected == model.warning);
-  FUZZ_CHECK(env.warnings.size() == refusals + (rejected.empty() ? 0 : 1));
+  FUZZ_CHECK(problems == model.problems);
 
   for (std::size_t i = 0; i < env.warnings.size(); i++)
     checkWarning(env.warnings[i], i + 1 == env.warnings.size());

@@ -63,7 +63,8 @@ struct Model {
     }
   }
 
-  std::string expand(const std::string &value) const {
+  /// The expanded value; std::nullopt when it would be too long.
+  std::optional<std::string> expand(const std::string &value) const {
     std::string out;
     std::size_t at = 0;
     auto add = [&](const std::string &s) {
@@ -93,11 +94,11 @@ struct Model {
       if (close == std::string::npos)
         break;
       if (!add(value.substr(at, d - at)) || !add(term(value.substr(d, close - d + 1))))
-        return value;
+        return std::nullopt;
       at = close + 1;
     }
     if (!add(value.substr(at)))
-      return value;
+      return std::nullopt;
     return out;
   }
 
@@ -143,6 +144,12 @@ std::string shown(const std::string &s, std::size_t limit = std::string::npos) {
   return out;
 }
 
+/// The warning about a variable that was not set, as its buffer of 1,024
+/// bytes holds it.
+std::string problem(const std::string &name) {
+  return ("Problem in setting variable '" + shown(name) + "' in Vekenviron").substr(0, 1023);
+}
+
 }  // namespace
 
 ModelResult model_environ(const std::string &raw, const std::string &name,
@@ -150,7 +157,13 @@ ModelResult model_environ(const std::string &raw, const std::string &name,
                           bool (*refused)(const std::string &)) {
   Model m{std::move(vars), refused};
   ModelResult r;
-  std::string text = asText(raw);
+  std::string start = raw.substr(0, 3);
+  if (start.starts_with("\xFF\xFE") || start.starts_with("\xFE\xFF")) {
+    r.warning = "\n   File " + name + " is in UTF-16, which is not read: save it as UTF-8\n" +
+                "   It was ignored\n";
+    return r;
+  }
+  std::string text = asText(start == "\xEF\xBB\xBF" ? raw.substr(3) : raw);
   std::string warn;
   bool anyRejected = false;
   auto heading = [&] {
@@ -180,14 +193,19 @@ ModelResult model_environ(const std::string &raw, const std::string &name,
     std::size_t eq = t.find('=');
     if (eq != std::string::npos && complete && t.find('\0') == std::string::npos) {
       std::string n = trim(t.substr(0, eq));
-      std::string v = m.expand(trim(t.substr(eq + 1)));
-      if (n.empty() || v.empty())
+      if (n.empty())
         continue;
-      std::string value = Model::unquote(v);
+      std::optional<std::string> v = m.expand(trim(t.substr(eq + 1)));
+      if (!v) {
+        r.problems.push_back(problem(n));
+        continue;
+      }
+      if (v->empty())
+        continue;
+      std::string value = Model::unquote(*v);
       r.assignments.push_back(n + "=" + value);
       if (m.refused(n)) {
-        // The reader's own warning comes among the assignments; the fuzzer
-        // compares those apart.
+        r.problems.push_back(problem(n));
       } else if (value.empty()) {
         m.vars.erase(n);
       } else {

@@ -12,7 +12,8 @@
 
 struct ModelResult {
   std::vector<std::string> assignments;  ///< "name=value" as handed to the environment
-  std::string warning;                   ///< empty when no line was rejected
+  std::vector<std::string> problems;     ///< the warnings about variables not set, in order
+  std::string warning;  ///< about rejected lines or UTF-16; empty when there is none
 };
 
 /// Reads file (its bytes as they are) against vars, which it changes as the

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -934,6 +936,15 @@ TEST_F(Installer, EveryOutcomeHasItsStatusAndItsLog) {
   const std::string log = narrow(read_utf16_file(logFile));
   EXPECT_NE(log.find("Installed"), std::string::npos) << log;
   EXPECT_NE(log.find(narrow(scope.dir())), std::string::npos) << log;
+  // The installation's size in KiB, which the helper answers, was shown as a
+  // bare number among the steps.
+  std::istringstream steps(log);
+  for (std::string line; std::getline(steps, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+      line.pop_back();
+    EXPECT_FALSE(!line.empty() && line.find_first_not_of("0123456789") == std::string::npos)
+        << "a bare number among the steps: " << line;
+  }
 
   // As an earlier build of the installer left it: no list of installed files.
   ASSERT_TRUE(DeleteFileW((scope.dir() + L"\\Uninstall.sha256").c_str()));

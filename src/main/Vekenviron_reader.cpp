@@ -14,6 +14,9 @@ namespace {
 
 constexpr std::size_t kReadAhead = 65536;
 constexpr char kCtrlZ = '\x1a';
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 /// A variable's value through host, or null when it is not set; name is
 /// terminated in termName for the lookup.
@@ -38,6 +41,23 @@ class PieceReader {
  public:
   explicit PieceReader(Host &host)
       : host_(host), line_(new char[kMaxPiece + 1]), readAhead_(new char[kReadAhead]) {}
+
+  /// Reads the file's first bytes, drops a UTF-8 byte-order mark, and tells
+  /// which mark the file starts with. Called once, before the first piece.
+  ByteOrderMark readMark() {
+    char start[kUtf8Mark.size()];
+    std::size_t n = 0;
+    while (n < sizeof start) {
+      std::size_t got = host_.read(start + n, sizeof start - n);
+      if (got == 0)
+        break;
+      n += got;
+    }
+    ByteOrderMark mark = byte_order_mark({start, n});
+    std::size_t skip = mark == ByteOrderMark::Utf8 ? kUtf8Mark.size() : 0;
+    unread_.assign(start + skip, n - skip);
+    return mark;
+  }
 
   /// The next piece in *piece (in the reader's line, valid until the next
   /// call); *complete when it ends its
@@ -100,7 +120,7 @@ class PieceReader {
         readAhead[n++] = held_;
         held_ = 0;
       }
-      std::size_t got = host_.read(readAhead + n, kReadAhead - n);
+      std::size_t got = readFile(readAhead + n, kReadAhead - n);
       n += got;
       if (got == 0) {
         ended_ = true;
@@ -115,6 +135,17 @@ class PieceReader {
         return true;
     }
     return false;
+  }
+
+  /// Reads up to size bytes: first what readMark() read beyond the mark,
+  /// then the file.
+  std::size_t readFile(char *buffer, std::size_t size) {
+    if (unread_.empty())
+      return host_.read(buffer, size);
+    std::size_t n = std::min(size, unread_.size());
+    std::memcpy(buffer, unread_.data(), n);
+    unread_.erase(0, n);
+    return n;
   }
 
   /// Drops each carriage return before a line feed in the first n bytes of
@@ -134,8 +165,19 @@ class PieceReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool ended_ = false;
-  char held_ = 0;  // a byte read but not yet delivered
+  char held_ = 0;       // a byte read but not yet delivered
+  std::string unread_;  // the file's first bytes after its mark, not yet delivered
 };
+
+/// Warns that name could not be set: the environment refused it, or its
+/// expansion was too long.
+void reportProblem(std::string_view name, Host &host) {
+  std::string shown = escape_controls(name);
+  char message[kProblemBufferSize];
+  std::snprintf(message, sizeof message, "Problem in setting variable '%s' in Vekenviron",
+                shown.c_str());
+  host.warn(message);
+}
 
 /// Processes the value's quotes and backslashes into a heap assignment
 /// "name=value" and hands it to the environment.
@@ -144,24 +186,41 @@ void Putenv(std::string_view name, std::string_view value, Host &host) {
   std::memcpy(assignment, name.data(), name.size());
   assignment[name.size()] = '=';
   *unquote(value, assignment + name.size() + 1) = '\0';
-  if (!host.put(assignment)) {
-    std::string shown = escape_controls(name);
-    char message[kProblemBufferSize];
-    std::snprintf(message, sizeof message, "Problem in setting variable '%s' in Vekenviron",
-                  shown.c_str());
-    host.warn(message);
-  }
+  if (!host.put(assignment))
+    reportProblem(name, host);
 }
 
+// A value whose expansion would not fit is not set as its unexpanded text
+// either: that text is not the value the line means, and setting it would
+// replace a good earlier value without a word.
 void assign(std::string_view piece, Host &host, ExpansionSpace &space) {
   std::size_t equals = piece.find('=');
   std::string_view name = rmspace(piece.substr(0, equals));
-  std::string_view value = findterm(rmspace(piece.substr(equals + 1)), host, space);
-  if (!name.empty() && !value.empty())
-    Putenv(name, value, host);
+  if (name.empty())
+    return;
+  std::optional<std::string_view> value = findterm(rmspace(piece.substr(equals + 1)), host, space);
+  if (!value)
+    reportProblem(name, host);
+  else if (!value->empty())
+    Putenv(name, *value, host);
 }
 
 }  // namespace
+
+ByteOrderMark byte_order_mark(std::string_view start) {
+  if (start.starts_with(kUtf8Mark))
+    return ByteOrderMark::Utf8;
+  if (start.starts_with(kUtf16LittleEndianMark) || start.starts_with(kUtf16BigEndianMark))
+    return ByteOrderMark::Utf16;
+  return ByteOrderMark::None;
+}
+
+std::string utf16_warning(std::string_view file) {
+  std::string text = "\n   File ";
+  text += file;
+  text += " is in UTF-16, which is not read: save it as UTF-8\n   It was ignored\n";
+  return text;
+}
 
 bool is_white(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -219,7 +278,8 @@ std::string_view subterm(std::string_view t, Host &host, std::string &name) {
   }
 }
 
-std::string_view findterm(std::string_view value, Host &host, ExpansionSpace &space) {
+std::optional<std::string_view> findterm(std::string_view value, Host &host,
+                                         ExpansionSpace &space) {
   std::string &out = space.value;
   out.clear();
   std::size_t pos = 0;
@@ -232,12 +292,12 @@ std::string_view findterm(std::string_view value, Host &host, ExpansionSpace &sp
       break;
     if (!appendBounded(out, value.substr(pos, dollar - pos)) ||
         !appendBounded(out, subterm(value.substr(dollar, close - dollar + 1), host, space.name)))
-      return value;
+      return std::nullopt;
     pos = close + 1;
   }
   if (!appendBounded(out, value.substr(pos)))
-    return value;
-  return out;
+    return std::nullopt;
+  return std::string_view(out);
 }
 
 char *unquote(std::string_view v, char *out) {
@@ -339,8 +399,12 @@ void RejectedLines::append(std::string_view s) {
 }
 
 void read_environ(std::string_view file, Host &host) {
-  RejectedLines rejected(file);
   PieceReader reader(host);
+  if (reader.readMark() == ByteOrderMark::Utf16) {
+    host.warn(utf16_warning(file).c_str());
+    return;
+  }
+  RejectedLines rejected(file);
   ExpansionSpace space;
   std::string_view piece;
   bool complete = false;

@@ -7,6 +7,7 @@
 #define VEK_MAIN_VEKENVIRON_READER_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,7 @@ namespace vekenviron {
 
 /// Longest piece of a line that the reader takes at once (99,999 characters).
 inline constexpr std::size_t kMaxPiece = 99999;
-/// Longest expanded value; a longer expansion leaves the value unexpanded.
+/// Longest expanded value; a longer expansion is reported and nothing is set.
 inline constexpr std::size_t kMaxExpanded = 99999;
 /// Longest warning about rejected lines, its final line feed excluded.
 inline constexpr std::size_t kMaxWarning = 2047;
@@ -28,6 +29,21 @@ inline constexpr std::string_view kLinePrefix = "\n      ";
 inline constexpr std::string_view kTruncated = "[... truncated]";
 inline constexpr std::string_view kTooLong = " (too long)";
 inline constexpr std::string_view kClosing = "\n   They were ignored\n";
+
+/// What a file's first bytes say of its encoding.
+enum class ByteOrderMark {
+  None,   ///< no mark: the bytes are read as they are (UTF-8, or ASCII)
+  Utf8,   ///< EF BB BF, which editors write for "UTF-8 with BOM": dropped
+  Utf16,  ///< FF FE or FE FF: UTF-16, which the reader does not read
+};
+
+/// The mark that start, the file's first bytes (three, or all of a shorter
+/// file), begins with.
+ByteOrderMark byte_order_mark(std::string_view start);
+
+/// The warning, in the layout of the rejected lines' warning, about a file in
+/// UTF-16: it is not read, and is to be saved as UTF-8.
+std::string utf16_warning(std::string_view file);
 
 /// What the reader needs from outside.
 class Host {
@@ -82,9 +98,10 @@ struct ExpansionSpace {
 /// itself when it is not a term.
 std::string_view subterm(std::string_view t, Host &host, std::string &name);
 
-/// The expanded value, in space (valid until space is used again); the value
-/// itself when the expansion would be longer than kMaxExpanded characters.
-std::string_view findterm(std::string_view value, Host &host, ExpansionSpace &space);
+/// The expanded value, in space (valid until space is used again);
+/// std::nullopt when the expansion would be longer than kMaxExpanded
+/// characters.
+std::optional<std::string_view> findterm(std::string_view value, Host &host, ExpansionSpace &space);
 
 /// Writes value to out with quotes and backslashes processed and returns the
 /// end of what it wrote: never more than value.size() characters.
@@ -119,7 +136,11 @@ class RejectedLines {
 };
 
 /// Reads the file through host, sets each assignment through it and warns
-/// about the rejected lines; file is the name shown in the warning. All its
+/// about the rejected lines; file is the name shown in the warning. A UTF-8
+/// byte-order mark at the start is dropped; a file that starts with a UTF-16
+/// one is not read, and one warning says so. An assignment whose expansion is
+/// too long is reported as one the environment refused, and the variable
+/// keeps the value it had. All its
 /// working memory is its own (on the heap), so readings never meet; throws
 /// std::bad_alloc when that memory cannot be had.
 void read_environ(std::string_view file, Host &host);

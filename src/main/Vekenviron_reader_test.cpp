@@ -91,7 +91,67 @@ TEST(EnvironReader, ExpandsThroughTheLookup) {
   };
   vekenviron::ExpansionSpace space;
   for (const auto &c : cases)
-    EXPECT_EQ(vekenviron::findterm(c.value, env, space), c.expanded) << c.value;
+    EXPECT_EQ(vekenviron::findterm(c.value, env, space).value_or("(too long)"), c.expanded)
+        << c.value;
+}
+
+// An expansion past the bound used to set the line's unexpanded text in place
+// of the earlier value, without a word.
+TEST(EnvironReader, ExpansionPastItsBoundIsReportedAndKeepsTheEarlierValue) {
+  const std::string big(30000, 'b');
+  const std::string three = "${BIG}${BIG}${BIG}";                        // 90,000 characters
+  std::string content = "A=" + three + std::string(9999, 'x') + "\n" +   // 99,999: set
+                        "B=" + three + std::string(10000, 'x') + "\n" +  // one more
+                        "C=${BIG}${BIG}${BIG}${BIG}\n" +                 // the line
+                        "D=${C}d\n";
+  MemoryEnviron env = readText(content, {{"BIG", big}, {"B", "earlier b"}, {"C", "earlier c"}});
+  EXPECT_EQ(env.get("A"), big + big + big + std::string(9999, 'x'));
+  EXPECT_EQ(env.get("B"), "earlier b");
+  EXPECT_EQ(env.get("C"), "earlier c");
+  EXPECT_EQ(env.get("D"), "earlier cd");
+  EXPECT_EQ(env.warnings, (std::vector<std::string>{
+                              "Problem in setting variable 'B' in Vekenviron",
+                              "Problem in setting variable 'C' in Vekenviron",
+                          }));
+  vekenviron::ExpansionSpace space;
+  EXPECT_EQ(vekenviron::findterm("${BIG}${BIG}${BIG}${BIG}", env, space), std::nullopt);
+}
+
+TEST(EnvironReader, ByteOrderMarks) {
+  // clang-format off
+  const std::string utf16le = "\xFF\xFEM\0=\0x\0\n\0"s;
+  const std::string utf16be = "\xFE\xFF\0M\0=\0x\0\n"s;
+  struct {
+    std::string content;
+    std::map<std::string, std::string> expected;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      // What "UTF-8 with BOM" writes: the first line's name used to start with it.
+      {"\xEF\xBB\xBFMAKE=gmake\nB=2\n", {{"MAKE", "gmake"}, {"B", "2"}}, {}},
+      {"\xEF\xBB\xBF# the shipped file's first comment\nB=2\n", {{"B", "2"}}, {}},
+      {"\xEF\xBB\xBF", {}, {}},
+      {"\xEF\xBB\xBF\xEF\xBB\xBFX=1\n", {{"\xEF\xBB\xBFX", "1"}}, {}},  // only one is a mark
+      {"A=1\n\xEF\xBB\xBF" "B=2\n", {{"A", "1"}, {"\xEF\xBB\xBF" "B", "2"}}, {}},  // only at the start
+      {"\xEF\xBB=1\n", {{"\xEF\xBB", "1"}}, {}},  // not a whole mark
+      // UTF-16: said once, not line by line, and nothing is set.
+      {utf16le, {{"M", "(unset)"}}, {vekenviron::utf16_warning(kFile)}},
+      {utf16be, {{"M", "(unset)"}}, {vekenviron::utf16_warning(kFile)}},
+      {"\xFF\xFE", {}, {vekenviron::utf16_warning(kFile)}},
+  };
+  // clang-format on
+  for (const auto &c : cases)
+    for (std::size_t chunk : {1u, 2u, 65536u}) {
+      MemoryEnviron env = readText(c.content, {}, chunk);
+      for (const auto &[name, value] : c.expected)
+        EXPECT_EQ(env.get(name), value) << c.content << " read by " << chunk;
+      if (!c.warnings.empty()) {
+        EXPECT_TRUE(env.assignments.empty()) << c.content << " read by " << chunk;
+      }
+      EXPECT_EQ(env.warnings, c.warnings) << c.content << " read by " << chunk;
+    }
+  EXPECT_EQ(vekenviron::utf16_warning("C:/Vek/etc/Vekcmd_environ"),
+            "\n   File C:/Vek/etc/Vekcmd_environ is in UTF-16, which is not read: save it as "
+            "UTF-8\n   It was ignored\n");
 }
 
 // A NUL byte used to hide the line feed after it: the line was taken for the

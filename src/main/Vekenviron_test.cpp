@@ -231,13 +231,47 @@ TEST(EnvironmentFile, WarningFillsUpButStillCloses) {
   EXPECT_EQ(o.err.find("bad line 299"), std::string::npos);
 }
 
-TEST(EnvironmentFile, ExpansionBeyondItsBoundLeavesTheValueUnexpanded) {
+// An expansion past 99,999 characters used to leave the line's unexpanded
+// text as the value, without a word.
+TEST(EnvironmentFile, ExpansionBeyondItsBoundIsReportedAndKeepsTheEarlierValue) {
   std::wstring file = scratch_dir() + L"\\big.env";
   std::wstring big(30000, L'b');
   Outcome o = readText(file, "X=${BIG}${BIG}${BIG}${BIG}\nY=${BIG}y\n", {"X", "Y"},
-                       {{L"BIG", big}});
-  EXPECT_EQ(o.vars["X"], "${BIG}${BIG}${BIG}${BIG}");
+                       {{L"BIG", big}, {L"X", L"earlier"}});
+  EXPECT_EQ(o.result, "1");
+  EXPECT_EQ(o.vars["X"], "earlier");
   EXPECT_EQ(o.vars["Y"], narrow(big) + "y");
+  EXPECT_EQ(o.err, "Problem in setting variable 'X' in Vekenviron\n");
+}
+
+// What Windows editors write as "UTF-8 with BOM", and as "Unicode": the mark
+// used to make the first line's name another name (or the shipped file's
+// first comment an invalid line), and UTF-16 was listed line by line.
+TEST(EnvironmentFile, ByteOrderMarks) {
+  std::wstring dir = scratch_dir();
+  Outcome utf8 = readText(dir + L"\\bom.env", "\xEF\xBB\xBFMAKE=gmake\r\n# note\r\nB=2\r\n",
+                          {"MAKE", "B"});
+  EXPECT_EQ(utf8.vars["MAKE"], "gmake");
+  EXPECT_EQ(utf8.vars["B"], "2");
+  EXPECT_EQ(utf8.err, "");
+  Outcome comment = readText(dir + L"\\bom-comment.env", "\xEF\xBB\xBF# Vekcmd_environ\nB=2\n",
+                             {"B"});
+  EXPECT_EQ(comment.vars["B"], "2");
+  EXPECT_EQ(comment.err, "");
+
+  std::wstring unicode = dir + L"\\" + widen("Jürgen UTF-16.env");
+  std::string text = "\xFF\xFE";
+  for (char c : std::string("# Vekcmd_environ\r\nMAKE=gmake\r\nB=2\r\n")) {
+    text += c;
+    text += '\0';
+  }
+  Outcome utf16 = readText(unicode, text, {"MAKE", "B"});
+  EXPECT_EQ(utf16.result, "1");
+  EXPECT_EQ(utf16.vars["MAKE"], std::nullopt);
+  EXPECT_EQ(utf16.vars["B"], std::nullopt);
+  EXPECT_EQ(utf16.err, "\n   File " + narrow(unicode) +
+                           " is in UTF-16, which is not read: save it as UTF-8\n"
+                           "   It was ignored\n\n");
 }
 
 TEST(EnvironmentFile, DeeplyNestedDefaults) {

@@ -18,6 +18,7 @@
 #include "guarded_entry.h"
 #include "home_lookup.h"
 #include "modulename.h"
+#include "vekfe_engine.h"
 #include "vekfe_line.h"
 #include "wide_args_check.h"
 
@@ -84,6 +85,25 @@ std::optional<int> refuseToStartItself(const std::string &target) {
   return kFeStartsItself;
 }
 
+/// When the target loads the engine and one of the engine's libraries is not
+/// in its folder: names each missing one and what helps, and gives the
+/// refusal's status. Nothing when they are there, or the target does not load
+/// the engine. A look at each file, as for the target itself: the loader
+/// would end the target with 0xC0000135 and no word on a console.
+std::optional<int> refuseMissingEngine(const std::string &home, const std::string &arch,
+                                       const std::string &target, bool loadsEngine) {
+  if (!loadsEngine)
+    return std::nullopt;
+  std::vector<std::string> missing;
+  for (std::string &library : engine_library_paths(home, arch))
+    if (!is_file(library))
+      missing.push_back(std::move(library));
+  if (missing.empty())
+    return std::nullopt;
+  std::fputs(engine_missing_message(target, missing).c_str(), stderr);
+  return kFeEngineMissing;
+}
+
 /// The dispatcher's run; returns its exit status.
 int dispatch(int argc, char **argv) {
   if (std::optional<int> refused = refuse_unpassable_arguments())
@@ -119,6 +139,9 @@ int dispatch(int argc, char **argv) {
   if (std::optional<int> refused = refuseMissing(homeText, options.arch, target, script))
     return *refused;
   if (std::optional<int> refused = refuseToStartItself(target))
+    return *refused;
+  bool loadsEngine = fe_target_loads_engine(script, options.cmdarg, argc, argv);
+  if (std::optional<int> refused = refuseMissingEngine(homeText, options.arch, target, loadsEngine))
     return *refused;
   // Not system(): cmd.exe would expand %NAME% and act on & | < > in the
   // arguments, and refuses lines over 8,191 characters. The runner leaves

@@ -21,7 +21,8 @@ namespace {
 using Strings = std::vector<std::string>;
 
 /// A copy of the plain tree named name whose Vek.exe and Vekscript.exe of
-/// bin\x64 and bin\i386 are the recording program.
+/// bin\x64 and bin\i386 are the recording program; bin\i386 has the engine's
+/// libraries too.
 struct DispatchTree {
   std::wstring home;
   std::wstring record;
@@ -31,6 +32,8 @@ struct DispatchTree {
     for (const wchar_t *arch : {L"x64", L"i386"})
       for (const wchar_t *program : {L"Vek.exe", L"Vekscript.exe"})
         copy_file(recorder_exe(), home + L"\\bin\\" + arch + L"\\" + program);
+    for (const wchar_t *library : {L"Vek.dll", L"Vekgraphapp.dll"})
+      copy_file(target(L"x64", library), target(L"i386", library));
     record = home + L"\\record.txt";
   }
   std::wstring top(const wchar_t *name) const { return home + L"\\bin\\" + name; }
@@ -212,6 +215,69 @@ TEST(VekfeArch, MissingArchitectureIsNotInstalledInThisHome) {
                        narrow(tree.target(L"i386", L"Vekscript.exe")) +
                        " is missing\ninstalled in this home: x64\n");
   EXPECT_TRUE(tree.records().empty());
+}
+
+// A tree without its engine used to end with the loader's bare 53 (Windows'
+// box, and nothing on a console): the dispatcher names what is missing.
+TEST(VekfeEngine, MissingEngineLibraryIsNamedAndNothingStarts) {
+  DispatchTree tree;
+  struct {
+    const wchar_t *library;
+    const wchar_t *top;
+    Strings args;
+  } cases[] = {
+      {L"Vek.dll", L"Vek.exe", {"--vanilla"}},
+      {L"Vekgraphapp.dll", L"Vekscript.exe", {"CMD", "x"}},
+  };
+  for (const auto &c : cases) {
+    std::wstring library = tree.target(L"x64", c.library);
+    std::wstring aside = library + L".aside";
+    ASSERT_TRUE(MoveFileW(library.c_str(), aside.c_str()));
+    RunResult r = run(tree.top(c.top), c.args, tree.options());
+    EXPECT_EQ(r.status, 31u) << narrow(c.library);
+    EXPECT_EQ(r.err, "the engine library " + narrow(library) + " is missing\n" +
+                         narrow(tree.target(L"x64", c.top)) +
+                         " cannot run without it: this installation is incomplete\n"
+                         "repair or reinstall Vek: run its installer again, or unpack its ZIP "
+                         "again\n");
+    EXPECT_TRUE(tree.records().empty()) << narrow(c.library);
+    ASSERT_TRUE(MoveFileW(aside.c_str(), library.c_str()));
+  }
+  // The architecture's own folder is the one looked in.
+  std::wstring i386 = tree.target(L"i386", L"Vek.dll");
+  ASSERT_TRUE(DeleteFileW(i386.c_str()));
+  RunResult r = run(tree.top(L"Vekscript.exe"), {"--arch", "32", "s"}, tree.options());
+  EXPECT_EQ(r.status, 31u);
+  EXPECT_NE(r.err.find(narrow(i386) + " is missing\n"), std::string::npos) << r.err;
+  EXPECT_TRUE(tree.records().empty());
+  EXPECT_EQ(run(tree.top(L"Vekscript.exe"), {"s"}, tree.options()).status, 0u);
+  expectStarted(tree, tree.target(L"x64", L"Vekscript.exe"), {"s"}, "x64 still has its engine");
+}
+
+// A command may run another program than the engine (open, a tool): the
+// dispatcher leaves that to the command dispatcher and starts Vek.
+TEST(VekfeEngine, CommandsStartWithoutTheEngineLibraries) {
+  DispatchTree tree;
+  for (const wchar_t *library : {L"Vek.dll", L"Vekgraphapp.dll"})
+    ASSERT_TRUE(DeleteFileW(tree.target(L"x64", library).c_str()));
+  RunResult r = run(tree.top(L"Vek.exe"), {"CMD", "open", "x.txt"}, tree.options());
+  EXPECT_EQ(r.status, 0u) << r.err;
+  expectStarted(tree, tree.target(L"x64", L"Vek.exe"), {"CMD", "open", "x.txt"}, "CMD open");
+}
+
+// The installed chain in a home with blanks and non-ASCII characters (the
+// message names it in its short form, as the dispatcher finds it).
+TEST(VekfeEngine, InstalledTreeWithoutItsEngineSaysSo) {
+  std::wstring home = scratch_dir(L"\\" + widen("Vëk Jürgen"));
+  copy_tree(tree_home(Home::NonAscii), home);
+  std::wstring library = home + L"\\bin\\x64\\Vek.dll";
+  ASSERT_TRUE(DeleteFileW(library.c_str()));
+  RunResult r = run(home + L"\\bin\\Vek.exe", {"-e", "quit 5"});
+  EXPECT_EQ(r.status, 31u);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("the engine library ")) << r.err;
+  EXPECT_NE(r.err.find("\\bin\\x64\\Vek.dll is missing\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("repair or reinstall Vek"), std::string::npos) << r.err;
 }
 
 /// Runs a top program of tree so that a chain of dispatchers starting each

@@ -55,6 +55,9 @@ inline constexpr int kFeBadArch = 1;
 inline constexpr int kFeStartsItself = 1;
 /// When no installation home can be found above the dispatcher.
 inline constexpr int kFeNoHome = 1;
+/// When an engine library that the program to start loads is missing from
+/// its architecture folder.
+inline constexpr int kFeEngineMissing = 31;
 
 // The engine's front-ends, Vekterm and Vekgui.
 

@@ -475,7 +475,7 @@ TEST(InterpreterRoute, EverySpellingOfABatchFileRunsIt) {
 // A home whose name holds %OS%: on Windows it reaches the shim as its path;
 // under Wine, whose interpreter expands a batch file's parameters once more,
 // it is refused with the reason, nothing started. (texify is named with its
-// .exe, so no batch file stands in for it.)
+// .exe: only a texify.exe.bat would stand in for it, and none is made here.)
 TEST(InterpreterRoute, AShimGetsAHomeHoldingAPercentUnexpanded) {
   ShimTree shim(L"inst%OS%");
   RunResult config = run(shim.tree.program(L"Vek.exe"), {"CMD", "config", "x"}, shim.options());

@@ -150,13 +150,22 @@ TEST(KilledLauncher, AtAnyMomentOfItsStartLeavesNoProcess) {
       std::vector<DWORD> left = descendantsOf(launcher.pid());
       // No process that Windows knows of, yet the pipe is held: what Wine left
       // in a start-up (see below). Once that is ended the pipe must close.
-      if (left.empty() && endWineStartupOrphans(tree.root) && launcher.outputClosedWithin(3000)) {
+      int orphans = left.empty() ? endWineStartupOrphans(tree.root) : 0;
+      if (orphans && launcher.outputClosedWithin(3000)) {
         std::printf("%s, killed after %lu ms: Wine left a start-up holding the output\n", c.what,
                     static_cast<unsigned long>(ms));
         continue;
       }
-      ADD_FAILURE() << c.what << ", killed after " << ms << " ms: " << left.size()
-                    << " process(es) left holding its output";
+      if (left.empty())
+        ADD_FAILURE() << c.what << ", killed after " << ms
+                      << " ms: its output pipe stayed open, though no process of the launcher's"
+                         " was left that Windows lists"
+                      << (orphans ? " (and ending what Wine left in a start-up did not close it)"
+                                  : " and Wine left none in a start-up")
+                      << ": seen under heavy load; run the test again first";
+      else
+        ADD_FAILURE() << c.what << ", killed after " << ms << " ms: " << left.size()
+                      << " process(es) left holding its output";
       for (DWORD pid : left)
         endProcess(pid);
     }
