@@ -1,6 +1,5 @@
 #include "create_and_wait.h"
 
-#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -8,6 +7,7 @@
 #include "child_trace.h"
 #include "console_events.h"
 #include "job_object.h"
+#include "system_error_text.h"
 #include "unique_handle.h"
 #include "utf16.h"
 
@@ -111,40 +111,9 @@ std::optional<std::string> pathTooLong(const std::string &program) {
          std::to_string(MAX_PATH - 1);
 }
 
-/// The inserts of a system message that nobody filled ("%1"): the first is
-/// the program in every start failure, the others are not known here.
-std::string withInsertsFilled(const std::string &text) {
-  std::string filled;
-  for (std::size_t i = 0; i < text.size(); i++) {
-    if (text[i] != '%' || i + 1 >= text.size() ||
-        !std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
-      filled += text[i];
-      continue;
-    }
-    std::size_t end = i + 1;
-    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
-      end++;
-    filled += text.compare(i, end - i, "%1") == 0 ? "the program" : "?";
-    i = end - 1;
-  }
-  return filled;
-}
-
 }  // namespace
 
-std::string system_reason(DWORD error) {
-  char *text = nullptr;
-  DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                               FORMAT_MESSAGE_IGNORE_INSERTS,
-                           nullptr, error, 0, reinterpret_cast<char *>(&text), 0, nullptr);
-  std::string message = n ? withInsertsFilled(std::string(text, n)) : "";
-  LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.'))
-    message.pop_back();
-  std::string number = "error " + std::to_string(error);
-  return message.empty() ? number : message + " (" + number + ")";
-}
+std::string system_reason(DWORD error) { return system_error_text(error, "the program"); }
 
 int pwait(HANDLE process) {
   if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0) {
