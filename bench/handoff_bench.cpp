@@ -6,7 +6,10 @@
 // minimal launchers in a row (hop1, hop2, child), the least such a chain can
 // cost, and beside chains with a minimal launcher in the place of either of
 // its launchers. With a second folder, the hand-off and the chain also with
-// launchers built without the child job. The lines alternate; each runs at
+// launchers built without the child job; with a third, Vek's hand-off, the
+// dispatcher's chain and open's usage of another build (its Vek.exe, open.exe
+// and Vekfe as ..\Vek.exe, with this child), beside this build's in the same
+// rounds, to compare two builds' flags. The lines alternate; each runs at
 // least 30 times. Prints each median and its ratio to the first, then what the
 // launchers cost beyond the minimal ones, as paired differences.
 //
@@ -14,6 +17,7 @@
 //                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
 //                  ..\Vek.exe> [runs] [the same without the job]
 //                 [a folder with a minimal launcher as Vek.exe below Vekfe]
+//                 [the folder of another build's launchers]
 #include <windows.h>
 
 #include <algorithm>
@@ -132,6 +136,12 @@ int main(int argc, char **argv) {
   }
   if (argc > 4)
     chains.push_back({"Vekfe, then hop", parentOf(argv[4]) + "\\Vek.exe", args, {}});
+  if (argc > 5) {
+    std::string other = argv[5];
+    chains.push_back({"other hand-off", other + "\\Vek.exe", args, {}});
+    chains.push_back({"other Vekfe chain", parentOf(other) + "\\Vek.exe", args, {}});
+    chains.push_back({"other open", other + "\\open.exe", " --help", {}});
+  }
   DWORD status = 0;
   for (auto &c : chains)  // warm the file cache
     timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
@@ -154,5 +164,8 @@ int main(int argc, char **argv) {
   printPairedExcess(chains, "Vekfe chain", "two minimal hops", base);
   printPairedExcess(chains, "hop, then Vek", "two minimal hops", base);
   printPairedExcess(chains, "Vekfe, then hop", "two minimal hops", base);
+  printPairedExcess(chains, "Vek hand-off", "other hand-off", base);
+  printPairedExcess(chains, "Vekfe chain", "other Vekfe chain", base);
+  printPairedExcess(chains, "open's usage", "other open", base);
   return 0;
 }

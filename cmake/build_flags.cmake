@@ -25,6 +25,8 @@ macro(vek_default_build_flags)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON
       CACHE BOOL "Optimise the shipped programs and libraries across their files as they are linked")
   option(VEK_WERROR "Treat compiler warnings as errors (CI turns it on)" OFF)
+  option(VEK_HARDENING "Stack cookies in every function that holds an array or a local whose \
+address is taken, and, with lld, the images marked for shadow stacks" ON)
 endmacro()
 
 # vek_project_flags()
@@ -73,6 +75,31 @@ macro(vek_project_flags)
   # Static runtime: the programs must start on a bare Windows with no compiler
   # DLLs beside them.
   add_link_options(-static -static-libgcc -static-libstdc++)
+
+  if(VEK_HARDENING)
+    vek_hardening_flags()
+  endif()
+endmacro()
+
+# vek_hardening_flags()
+# What a Windows distributor expects beyond ASLR, high-entropy ASLR and DEP,
+# which both linkers set by themselves. Given as options, not as defaults of
+# the cache's flags: a packager's own CMAKE_<LANG>_FLAGS keep them.
+macro(vek_hardening_flags)
+  # Stack cookies, as MSVC's /GS puts them in by default. On the link line too:
+  # the drivers then link GCC's libssp (__stack_chk_guard, __stack_chk_fail),
+  # and the optimising link compiles with it. libssp draws the cookie from
+  # CryptGenRandom at start, which adds advapi32 to every program's imports.
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>)
+  add_link_options(-fstack-protector-strong)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Compatible with hardware shadow stacks (CET), a bit in the extended DLL
+    # characteristics of the debug directory that only lld writes (GNU ld 2.40
+    # has no such option). Nothing here moves a return address behind the
+    # shadow stack's back: no coroutines of our own, and setjmp, longjmp and
+    # C++ exceptions unwind through RtlUnwindEx, which keeps the shadow stack.
+    add_link_options(-Wl,--Xlink=-cetcompat)
+  endif()
 endmacro()
 
 # vek_not_optimised_at_link(TARGETS...)
