@@ -96,7 +96,7 @@ macro(vek_hardening_flags)
     # Compatible with hardware shadow stacks (CET), a bit in the extended DLL
     # characteristics of the debug directory that only lld writes (GNU ld 2.40
     # has no such option). Nothing here moves a return address behind the
-    # shadow stack's back: no coroutines of our own, and setjmp, longjmp and
+    # shadow stack's back: no coroutines, fibres or setjmp of our own, and
     # C++ exceptions unwind through RtlUnwindEx, which keeps the shadow stack.
     add_link_options(-Wl,--Xlink=-cetcompat)
   endif()
