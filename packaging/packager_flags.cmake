@@ -4,8 +4,8 @@ cmake_minimum_required(VERSION 3.25)
 # (GCC and clang take the last -O given) and link-time optimisation follows
 # CMAKE_INTERPROCEDURAL_OPTIMIZATION; a build with the packager's flags links.
 # Without them, the project's defaults hold. Either way the hardening stays
-# (stack cookies; with lld, images marked for shadow stacks) unless the
-# packager turns it off (VEK_HARDENING=OFF). And why a packager's flags go
+# (with lld, images marked for shadow stacks; stack cookies when asked for)
+# unless the packager turns it off. And why a packager's flags go
 # with CMAKE_BUILD_TYPE=None: with another build type CMake puts that type's
 # flags after CMAKE_<LANG>_FLAGS, so their -O wins over the packager's.
 #   cmake -DSOURCE_DIR -DBUILD_DIR -DTOOLCHAIN -P packager_flags.cmake
@@ -18,12 +18,18 @@ if(TOOLCHAIN MATCHES "clang")
   set(shadow_stacks -cetcompat)
 endif()
 
-# Fails unless every compile and link line of the program is hardened.
+# Fails unless every link line of the program marks it for shadow stacks
+# (with lld), and, with COOKIES, unless every compile and link has cookies.
 function(expect_hardened name)
-  expect(${name} compiles HAS "${cookies}")
-  expect(${name} links HAS "${cookies}")
+  cmake_parse_arguments(H "COOKIES" "" "" ${ARGN})
   if(shadow_stacks)
     expect(${name} links HAS "${shadow_stacks}")
+  endif()
+  if(H_COOKIES)
+    expect(${name} compiles HAS "${cookies}")
+    expect(${name} links HAS "${cookies}")
+  else()
+    expect(${name} compiles LACKS "${cookies}")
   endif()
 endfunction()
 
@@ -100,21 +106,19 @@ run("${CMAKE_COMMAND}" --build "${dir}" --target ${program} --parallel 4)
 
 # As Debian builds: no build type's flags, the packager's in CMAKE_<LANG>_FLAGS.
 configure_as(distribution-flags -DCMAKE_BUILD_TYPE=None "-DCMAKE_CXX_FLAGS=-O1 -DVEK_PACKAGED"
-             "-DCMAKE_C_FLAGS=-O1 -DVEK_PACKAGED")
+             "-DCMAKE_C_FLAGS=-O1 -DVEK_PACKAGED" -DVEK_STACK_COOKIES=ON)
 expect_last_optimisation(distribution-flags -O1)
 expect(distribution-flags compiles HAS "-DVEK_PACKAGED")
-expect_hardened(distribution-flags)
+expect_hardened(distribution-flags COOKIES)
 
 # The same flags with a build type: its own flags come after them and win.
 configure_as(typed-flags -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-O1"
              "-DCMAKE_C_FLAGS=-O1")
 expect_last_optimisation(typed-flags -O2)
 
-# Hardening turned off by the packager: no cookies, no shadow-stack mark.
-configure_as(unhardened -DCMAKE_BUILD_TYPE=Release -DVEK_HARDENING=OFF)
-expect(unhardened compiles LACKS "${cookies}")
-expect(unhardened links LACKS "${cookies}")
-expect(unhardened links LACKS "-cetcompat")
+# The shadow-stack mark turned off by the packager.
+configure_as(unmarked -DCMAKE_BUILD_TYPE=Release -DVEK_SHADOW_STACKS=OFF)
+expect(unmarked links LACKS "-cetcompat")
 
 # The project's defaults: optimised for size, and across files at link (the
 # program's own code; the pieces that stand in for a runtime's are plain code).
@@ -126,4 +130,4 @@ expect(defaults links HAS "-Wl,--stack,2097152")
 expect(defaults compiles LACKS "-Werror")
 expect_hardened(defaults)
 message(STATUS "a packager's flags win (with CMAKE_BUILD_TYPE=None); the defaults hold without "
-               "them; the hardening stays unless turned off")
+               "them; the hardening stays with them")

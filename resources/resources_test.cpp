@@ -436,8 +436,8 @@ TEST(ImageSettings, SubsystemStackHeapAndAddressSpace) {
   }
 }
 
-// Marked for hardware shadow stacks (CET), where the linker can say so (lld,
-// in a hardened build; GNU ld 2.40 cannot), and kept through strip and objcopy.
+// Marked for hardware shadow stacks (CET), where the linker can say so (lld;
+// GNU ld 2.40 cannot), and kept through strip and objcopy.
 TEST(ImageSettings, ShadowStackCompatible) {
 #if VEK_CET_COMPAT
   constexpr DWORD kCetCompat = 0x01;  // IMAGE_DLLCHARACTERISTICS_EX_CET_COMPAT
