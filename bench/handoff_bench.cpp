@@ -6,20 +6,20 @@
 // minimal launchers in a row (hop1, hop2, child), the least such a chain can
 // cost, and beside chains with a minimal launcher in the place of either of
 // its launchers. With a second folder, the hand-off and the chain also with
-// launchers built without the child job; with a fifth argument, the hand-off
-// and the chain of another build (its Vek.exe, the child as Vekterm.exe, its
-// Vekfe as ..\Vek.exe), so that two builds are timed in the same alternated
-// rounds. The lines alternate; each runs at least 30 times. Prints each median
-// and its ratio to the first, then what the launchers cost beyond the minimal
-// ones (or beyond the other build's), as paired differences, and for the other
-// build's the fast cluster of each (each process start under Wine takes either
-// a fast or a slow course, so medians of mixed rounds swing between runs).
+// launchers built without the child job; with a fifth argument, the hand-off,
+// the chain and open's usage of another build (its Vek.exe and open.exe, the
+// child as Vekterm.exe, its Vekfe as ..\Vek.exe), so that two builds are timed in the same
+// alternated rounds. The lines alternate; each runs at least 30 times. Prints each median and its
+// ratio to the first, then what the launchers cost beyond the minimal ones (or beyond the other
+// build's), as paired differences, and for the other build's the fast cluster of each (each process
+// start under Wine takes either a fast or a slow course, so medians of mixed rounds swing between
+// runs).
 //
 //   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
 //                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
 //                  ..\Vek.exe> [runs] [the same without the job]
 //                 [a folder with a minimal launcher as Vek.exe below Vekfe]
-//                 [another build's folder of Vek.exe and the child]
+//                 [another build's folder of Vek.exe, open.exe and the child]
 #include <windows.h>
 
 #include <algorithm>
@@ -167,6 +167,7 @@ int main(int argc, char **argv) {
     std::string other = argv[5];
     chains.push_back({"other hand-off", other + "\\Vek.exe", args, {}});
     chains.push_back({"other Vekfe", parentOf(other) + "\\Vek.exe", args, {}});
+    chains.push_back({"other open", other + "\\open.exe", " --help", {}});
   }
   DWORD status = 0;
   for (auto &c : chains)  // warm the file cache
@@ -192,6 +193,7 @@ int main(int argc, char **argv) {
   printPairedExcess(chains, "Vekfe, then hop", "two minimal hops", base);
   printPairedExcess(chains, "Vek hand-off", "other hand-off", base);
   printPairedExcess(chains, "Vekfe chain", "other Vekfe", base);
+  printPairedExcess(chains, "open's usage", "other open", base);
   printFastClusters(chains, "Vek hand-off", "other hand-off");
   printFastClusters(chains, "Vekfe chain", "other Vekfe");
   return 0;

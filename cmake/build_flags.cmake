@@ -25,6 +25,10 @@ macro(vek_default_build_flags)
   set(CMAKE_INTERPROCEDURAL_OPTIMIZATION ON
       CACHE BOOL "Optimise the shipped programs and libraries across their files as they are linked")
   option(VEK_WERROR "Treat compiler warnings as errors (CI turns it on)" OFF)
+  option(VEK_SHADOW_STACKS "With lld, mark every image compatible with hardware shadow stacks (CET)"
+         ON)
+  option(VEK_STACK_COOKIES "Stack cookies (-fstack-protector-strong, GCC's libssp); off: under Wine \
+libssp's seeding costs every start 15 to 27 ms and stalls the suite (docs/RELEASING.md)" OFF)
 endmacro()
 
 # vek_project_flags()
@@ -73,6 +77,34 @@ macro(vek_project_flags)
   # Static runtime: the programs must start on a bare Windows with no compiler
   # DLLs beside them.
   add_link_options(-static -static-libgcc -static-libstdc++)
+
+  vek_hardening_flags()
+endmacro()
+
+# vek_hardening_flags()
+# What a Windows distributor expects beyond ASLR, high-entropy ASLR and DEP,
+# which both linkers set by themselves. Given as options, not as defaults of
+# the cache's flags: a packager's own CMAKE_<LANG>_FLAGS keep them.
+macro(vek_hardening_flags)
+  if(VEK_STACK_COOKIES)
+    # Stack cookies, as MSVC's /GS puts them in. On the link line too: the
+    # drivers then link GCC's libssp (__stack_chk_guard, __stack_chk_fail), and
+    # the optimising link compiles with it. libssp draws the cookie from
+    # CryptAcquireContextA and CryptGenRandom before main: every program then
+    # imports advapi32, and under Wine loads rsaenh, crypt32 and with it
+    # user32 at every start, which joins it to the desktop (why that is off by
+    # default: docs/RELEASING.md).
+    add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>)
+    add_link_options(-fstack-protector-strong)
+  endif()
+  if(VEK_SHADOW_STACKS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Compatible with hardware shadow stacks (CET), a bit in the extended DLL
+    # characteristics of the debug directory that only lld writes (GNU ld 2.40
+    # has no such option). Nothing here moves a return address behind the
+    # shadow stack's back: no coroutines, fibres or setjmp of our own, and
+    # C++ exceptions unwind through RtlUnwindEx, which keeps the shadow stack.
+    add_link_options(-Wl,--Xlink=-cetcompat)
+  endif()
 endmacro()
 
 # vek_not_optimised_at_link(TARGETS...)

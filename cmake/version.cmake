@@ -8,7 +8,8 @@ set(VEK_VERSION_YEAR "2026")
 set(VEK_VERSION_MONTH "02")
 set(VEK_VERSION_DAY "14")
 set(VEK_SOURCE_REVISION 89420)
-# The word after the version in the registry label ("4.6.0 Pre-release").
+# The word after the version in the registry label ("4.6.0 Pre-release"): a
+# name of the registry record alone, which makes no release a pre-release.
 set(VEK_REGISTRY_STAGE "Pre-release")
 set(VEK_PUBLISHER "The Vek Development Team")
 set(VEK_COPYRIGHT "Copyright (C) ${VEK_VERSION_YEAR} ${VEK_PUBLISHER}")
@@ -23,6 +24,15 @@ set(VEK_WINGET_ID "Vek.Vek")
 set(VEK_SCOOP_NAME "vek")
 
 set(VEK_VERSION "${VEK_VERSION_MAJOR}.${VEK_VERSION_MINOR}")
+# A version with a status ("Under development (unstable)") is a pre-release,
+# and the status alone decides: its packages' manifests go under identifiers
+# of their own (Vek.Vek.Pre-release, vek-pre-release), and only a version
+# without a status (and with an engine) gets Vek.Vek and vek.
+if(VEK_VERSION_STATUS)
+  set(VEK_PRE_RELEASE ON)
+else()
+  set(VEK_PRE_RELEASE OFF)
+endif()
 # The folder where a release's files are published, which the winget and Scoop
 # manifests name; a release published elsewhere sets VEK_DOWNLOAD_URL.
 set(VEK_DEFAULT_DOWNLOAD_URL "${VEK_PROJECT_URL}download/${VEK_VERSION}/")

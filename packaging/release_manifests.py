@@ -47,9 +47,11 @@ INSTALLER_RETURN_CODES = [
     (15, "contactSupport"),   # uninstaller: no list of installed files; no file was removed
 ]
 SCOPES = [("machine", "/AllUsers"), ("user", "/CurrentUser")]
-# What each scope asks of Windows: the installer asks for the highest rights the
-# user has (RequestExecutionLevel highest), so for all users it elevates itself.
-ELEVATION = {"machine": "elevatesSelf"}
+# What each scope asks of winget. The installer asks for the highest rights the
+# user already has (RequestExecutionLevel highest) and never elevates itself:
+# for all users, without administrator rights, it stops with status 5. So
+# winget must start it elevated for the machine; for the user it asks nothing.
+ELEVATION = {"machine": "elevationRequired"}
 TAGS = ["interpreter", "programming-language", "scripting", "console"]
 # The parts that a pre-release and a stand-in build add to the identifiers.
 PRE_RELEASE = ("Pre-release", "pre-release", "pre-release")
@@ -157,6 +159,11 @@ def identity(args):
     return winget_id, scoop_name, name, description
 
 
+def is_main_package(args):
+    """Whether this is the main package: a release with an engine, no pre-release."""
+    return not (args.pre_release or args.standin_engine)
+
+
 def winget_manifests(args, installer_name, installer_sha256):
     """The three documents of winget's multi-file manifest, by file name."""
     winget_id, _, package_name, description = identity(args)
@@ -192,6 +199,9 @@ def winget_manifests(args, installer_name, installer_sha256):
         "PublisherUrl": args.project_url,
         "PackageName": package_name,
         "PackageUrl": args.project_url,
+        # winget install vek: the short name, for the main package alone (a
+        # moniker names one package of the index).
+        **({"Moniker": args.scoop_name} if is_main_package(args) else {}),
         "License": args.license,
         "LicenseUrl": args.download_url + "LICENSE",
         "Copyright": args.copyright,
@@ -225,7 +235,9 @@ def msi_installer(args):
     replaces the older one by itself)."""
     return {
         "Architecture": "x64",
-        "InstallerType": "wix",
+        # Made by msitools' wixl, not by the WiX toolset: a plain Windows
+        # Installer package.
+        "InstallerType": "msi",
         "Scope": "machine",
         # Windows Installer asks for the rights a machine's package needs.
         "ElevationRequirement": "elevatesSelf",
@@ -250,7 +262,7 @@ def scoop_manifest(args, zip_name, zip_sha256):
     64-bit only; the user's etc\\Vekcmd_environ outlives updates; recording the
     installation in the registry is the user's choice (notes), and only
     uninstalling (not an update) removes the record."""
-    _, _, _, description = identity(args)
+    _, _, package_name, description = identity(args)
     setreg = '"$dir\\bin\\x64\\VekSetReg.exe"'
     template = args.download_url.replace(args.version, "$version")
     manifest = {
@@ -266,7 +278,9 @@ def scoop_manifest(args, zip_name, zip_sha256):
         "architecture": {"64bit": {"url": args.download_url + zip_name, "hash": zip_sha256}},
         "extract_dir": args.name,
         "bin": ["bin\\Vek.exe", "bin\\Vekscript.exe"],
-        "shortcuts": [["bin\\x64\\Vekgui.exe", args.product]],
+        # Named without the version, which autoupdate would otherwise leave
+        # behind in the next version's shortcut.
+        "shortcuts": [["bin\\x64\\Vekgui.exe", package_name]],
         "persist": "etc\\Vekcmd_environ",
         "uninstaller": {"script": [
             "if ($cmd -eq 'uninstall') {",
@@ -275,18 +289,46 @@ def scoop_manifest(args, zip_name, zip_sha256):
             "}",
         ]},
     }
-    if template != args.download_url:
-        # The next release is found in the download folder's listing, its sum
-        # in its SHA256SUMS.
-        folder = template.split("$version")[0]
-        pattern = re.escape(zip_name).replace(re.escape(args.version), r"([\d.]+)")
-        manifest["checkver"] = {"url": folder, "regex": pattern}
+    checkver = scoop_checkver(template)
+    if checkver:
+        # The next release is found as checkver says, its sum in its
+        # SHA256SUMS.
+        manifest["checkver"] = checkver
         manifest["autoupdate"] = {
             "architecture": {"64bit": {
                 "url": template + zip_name.replace(args.version, "$version"),
                 "hash": {"url": "$baseurl/SHA256SUMS"}}},
             "extract_dir": args.name.replace(args.version, "$version")}
     return manifest
+
+
+def scoop_checkver(template):
+    """Where Scoop finds the newest version, for a download address whose
+    folder names the version (template: the address with $version in its
+    place), or None when no folder does. On GitHub, the latest release's tag
+    (Scoop's own reading, when the tag is the version with or without a v);
+    elsewhere, the listing of the folder that holds the versions' folders,
+    read for their names. Not the address cut at $version, which for a folder
+    such as .../download/v4.6.0/ would be .../download/v, a page that lists
+    nothing."""
+    github = re.fullmatch(r"(https://github\.com/[^/]+/[^/]+)/releases/download/"
+                          r"([^/]*)\$version([^/]*)/", template)
+    if github:
+        prefix, suffix = github.group(2), github.group(3)
+        if prefix in ("", "v", "V") and not suffix:
+            return {"github": github.group(1)}
+        return {"github": github.group(1),
+                "regex": rf"/releases/tag/{re.escape(prefix)}([\d.]+){re.escape(suffix)}\b"}
+    match = re.fullmatch(r"([A-Za-z]+://[^/]+/(?:[^/]*/)*?)([^/$]*)\$version([^/]*)/.*", template)
+    if not match:
+        return None
+    listing, prefix, suffix = match.groups()
+    # A folder's link in the listing: href="v4.6.1/" or href=".../v4.6.1/".
+    # Listings name their folders in ascending order, and Scoop takes the
+    # first match unless told to take the last.
+    return {"url": listing,
+            "regex": rf'href="(?:[^"]*/)?{re.escape(prefix)}([\d.]+){re.escape(suffix)}/"',
+            "reverse": True}
 
 
 def refuse_placeholder(url):

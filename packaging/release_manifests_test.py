@@ -119,6 +119,7 @@ WINGET_LOCALE_SCHEMA = winget_object(
      "Publisher": {"type": "string", "minLength": 2, "maxLength": 256},
      "PublisherUrl": URL, "PackageUrl": URL,
      "PackageName": {"type": "string", "minLength": 2, "maxLength": 256},
+     "Moniker": {"type": "string", "minLength": 1, "maxLength": 40, "pattern": r"^\S+$"},
      "License": {"type": "string", "minLength": 3, "maxLength": 512},
      "ShortDescription": {"type": "string", "minLength": 3, "maxLength": 256},
      "LicenseUrl": URL, "ReleaseNotesUrl": URL,
@@ -158,8 +159,10 @@ SCOOP_SCHEMA = {
         "pre_uninstall": ONE_OR_MORE,
         "uninstaller": {"type": "object", "additionalProperties": False, "required": ["script"],
                         "properties": {"script": ONE_OR_MORE}},
-        "checkver": {"type": "object", "required": ["url", "regex"],
-                     "properties": {"url": {"type": "string"}, "regex": {"type": "string"}}},
+        "checkver": {"type": "object", "additionalProperties": False,
+                     "properties": {"url": {"type": "string"}, "regex": {"type": "string"},
+                                    "github": {"type": "string"},
+                                    "reverse": {"type": "boolean"}}},
         "autoupdate": {"type": "object", "required": ["architecture"]},
     }}
 # The order of the fields in Scoop's guide to manifests.
@@ -234,6 +237,10 @@ class Release(unittest.TestCase):
                      f"Vek-{version}-src.tar.gz", f"{NAME}.spdx.json", "CHANGELOG.md",
                      "LICENSE"):
             self.assertIn(name, names)
+
+    def test_status_alone_makes_a_pre_release(self):
+        # The registry label's stage word plays no part in it.
+        self.assertEqual(PRE_RELEASE, bool(os.environ.get("VEK_VERSION_STATUS", "")))
 
     def test_names_say_stand_in(self):
         self.assertEqual(NAME.endswith("-standin-engine"), STANDIN_ENGINE, NAME)
@@ -345,6 +352,8 @@ class Identity(unittest.TestCase):
             self.assertEqual("stand-in" in locale["PackageName"], "--standin-engine" in flags)
             self.assertEqual("STAND-IN" in locale["ShortDescription"].upper(),
                              "--standin-engine" in flags)
+            # The short name belongs to the main package alone.
+            self.assertEqual(locale.get("Moniker"), None if flags else "vek")
 
     def test_release_notes_are_this_versions(self):
         status, err, folder = self.make()
@@ -354,6 +363,51 @@ class Identity(unittest.TestCase):
         status, err, _ = self.make(changelog_text="# Changes\n\n## 4.5.0\n\n- older\n")
         self.assertNotEqual(status, 0)
         self.assertIn("no section for 4.6.0", err)
+
+    def test_scoop_finds_the_next_version_in_a_listing_that_names_it(self):
+        # (download folder, what checkver reads, a page naming a later version)
+        cases = [
+            ("https://vek-project.example/download/4.6.0/",
+             {"url": "https://vek-project.example/download/"},
+             '<a href="4.5.9/">4.5.9/</a> <a href="4.6.1/">4.6.1/</a>'),
+            ("https://downloads.vek.org/releases/download/v4.6.0/",
+             {"url": "https://downloads.vek.org/releases/download/"},
+             '<a href="v4.6.1/">v4.6.1/</a> <a href="Vek-4.6.0-win64.zip">'),
+            ("https://downloads.vek.org/vek-4.6.0/win64/",
+             {"url": "https://downloads.vek.org/"},
+             '<a href="/vek-4.6.1/">vek-4.6.1/</a>'),
+            # GitHub: Scoop reads the latest release's tag itself.
+            ("https://github.com/vek-project/vek/releases/download/v4.6.0/",
+             {"github": "https://github.com/vek-project/vek"}, None),
+            ("https://github.com/vek-project/vek/releases/download/release-4.6.0/",
+             {"github": "https://github.com/vek-project/vek"},
+             'href="/vek-project/vek/releases/tag/release-4.6.1"'),
+        ]
+        for url, expected, page in cases:
+            status, err, folder = self.make(url=url)
+            self.assertEqual(status, 0, err)
+            with open(os.path.join(folder, "scoop", "vek.json"), encoding="utf-8") as file:
+                manifest = json.load(file)
+            jsonschema.validate(manifest, SCOOP_SCHEMA)
+            checkver = manifest["checkver"]
+            self.assertEqual({k: v for k, v in checkver.items() if k not in ("regex", "reverse")},
+                             expected, url)
+            if page:
+                # Scoop's reading: the first match, or the last with reverse.
+                found = re.findall(checkver["regex"], page)
+                newest = found[-1] if checkver.get("reverse") else found[0]
+                self.assertEqual(newest, "4.6.1", url)
+            else:
+                self.assertNotIn("regex", checkver, url)
+            update = manifest["autoupdate"]["architecture"]["64bit"]["url"]
+            self.assertEqual(update.replace("$version", "4.6.0"), url + "Vek-4.6.0-win64.zip")
+        # A download address that does not name the version: nothing to update from.
+        status, err, folder = self.make(url="https://downloads.vek.org/latest/")
+        self.assertEqual(status, 0, err)
+        with open(os.path.join(folder, "scoop", "vek.json"), encoding="utf-8") as file:
+            manifest = json.load(file)
+        self.assertNotIn("checkver", manifest)
+        self.assertNotIn("autoupdate", manifest)
 
     def test_publishing_refuses_a_placeholder_address(self):
         for url in ("https://vek-project.example/download/4.6.0/",
@@ -399,18 +453,25 @@ class Winget(unittest.TestCase):
             self.assertEqual(entry["InstallerSha256"].lower(), sha256(setup))
             scopes[entry["Scope"]] = entry["InstallerSwitches"]["Custom"]
         self.assertEqual(scopes, {"machine": "/AllUsers", "user": "/CurrentUser"})
-        # The installer asks for the user's highest rights: for all users it
-        # elevates itself.
+        # The installer asks for the rights the user already has and, for all
+        # users without an administrator's, stops with a status of its own
+        # instead of elevating itself: winget must start it elevated for the
+        # machine, and asks for nothing for the user.
         with open(NSI, encoding="utf-8") as file:
-            self.assertRegex(file.read(), r"(?m)^RequestExecutionLevel highest$")
+            script = file.read()
+        self.assertRegex(script, r"(?m)^RequestExecutionLevel highest$")
+        self.assertRegex(script, r"(?m)^!define StatusNeedsAdmin 5$")
+        self.assertNotRegex(script, r"(?i)UAC::|\brunas\b")  # no elevating itself
         elevation = {entry["Scope"]: entry.get("ElevationRequirement")
                      for entry in installer["Installers"]
                      if entry.get("InstallerType", "nullsoft") == "nullsoft"}
-        self.assertEqual(elevation, {"machine": "elevatesSelf", "user": None})
+        self.assertEqual(elevation, {"machine": "elevationRequired", "user": None})
 
     def test_windows_installer_package(self):
         installer = self.manifest(".installer", WINGET_INSTALLER_SCHEMA)
-        (entry,) = [e for e in installer["Installers"] if e.get("InstallerType") == "wix"]
+        # msitools' package is a plain Windows Installer one, not the WiX
+        # toolset's.
+        (entry,) = [e for e in installer["Installers"] if e.get("InstallerType") == "msi"]
         msi = f"{NAME}.msi"
         self.assertEqual(entry["Architecture"], "x64")
         self.assertEqual(entry["Scope"], "machine")
@@ -459,6 +520,7 @@ class Winget(unittest.TestCase):
         self.assertEqual("stand-in" in locale["PackageName"], STANDIN_ENGINE)
         self.assertEqual("STAND-IN" in locale["ShortDescription"].upper(), STANDIN_ENGINE)
         self.assertEqual(locale["License"], "MIT")
+        self.assertEqual("Moniker" in locale, not (STANDIN_ENGINE or PRE_RELEASE))
         for key in ("Publisher", "ShortDescription", "PackageUrl", "Copyright", "Tags"):
             self.assertTrue(locale[key], key)
         # The addresses name files of the release.
@@ -520,6 +582,15 @@ class Scoop(unittest.TestCase):
         for path in self.manifest["bin"] + targets + ["bin\\x64\\VekSetReg.exe", "LICENSE"]:
             self.assertTrue(self.in_zip(path), path)
 
+    def test_shortcut_names_outlive_an_update(self):
+        # autoupdate changes the download, not the shortcuts: a name without
+        # the version stays right in every later version.
+        version = NAME.split("-")[1]
+        for _, name, *_ in self.manifest["shortcuts"]:
+            self.assertNotIn(version, name)
+            self.assertTrue(name.startswith("Vek"), name)
+            self.assertEqual("stand-in" in name, STANDIN_ENGINE, name)
+
     def test_shortcuts_start_window_programs_only(self):
         # A console program started from a shortcut opens a console of its own
         # that shuts when it ends: the guide wants none.
@@ -548,7 +619,12 @@ class Scoop(unittest.TestCase):
         version = NAME.split("-")[1]
         self.assertEqual(update["url"].replace("$version", version), DOWNLOAD_URL + f"{NAME}.zip")
         self.assertEqual(update["hash"], {"url": "$baseurl/SHA256SUMS"})
-        self.assertRegex(f"{NAME}.zip", self.manifest["checkver"]["regex"])
+        # The folder that holds the versions' folders, read for their names
+        # (never the address cut at the version).
+        checkver = self.manifest["checkver"]
+        if "url" in checkver:
+            self.assertTrue(DOWNLOAD_URL.startswith(checkver["url"]), checkver)
+            self.assertTrue(checkver["url"].endswith("/"), checkver)
         self.assertEqual(self.manifest["autoupdate"]["extract_dir"].replace("$version", version),
                          NAME)
 

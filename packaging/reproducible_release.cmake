@@ -4,7 +4,10 @@ include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
 # the same bytes: each from a copy of the sources without .git in a folder of
 # its own (one with a blank and non-ASCII characters), one through
 # scripts/release.sh, the other through the release presets, under other time
-# zones, umasks and locales. Every file of the two release folders is compared.
+# zones, umasks and locales, and the second with the clock 17 days ahead
+# (faketime; NO_FAKE_STAT=1 leaves the files' own dates alone, as a machine
+# whose clock is wrong has them). Every file of the two release folders is
+# compared.
 #   cmake -DSOURCE_DIR -DWORK -DNAME=Vek-4.6.0-win64 -P reproducible_release.cmake
 
 # The sources as a source package holds them: no .git, no build folders.
@@ -19,13 +22,16 @@ function(copy_sources to)
 endfunction()
 
 # Copies the sources into WORK/folder/Vek and makes their release there with
-# the shell command, in the environment and umask given.
+# the shell command, in the environment (ENV) and umask given, through the
+# command line CLOCK when one is given.
 function(release folder umask command)
+  cmake_parse_arguments(R "" "" "ENV;CLOCK" ${ARGN})
   set(sources "${WORK}/${folder}/Vek")
   copy_sources("${sources}")
   set(log "${WORK}/${folder}/release.log")
   execute_process(
-    COMMAND env ${ARGN} CMAKE_BUILD_PARALLEL_LEVEL=4 sh -c "umask ${umask} && ${command}"
+    COMMAND env ${R_ENV} CMAKE_BUILD_PARALLEL_LEVEL=4 ${R_CLOCK}
+            sh -c "umask ${umask} && ${command}"
     WORKING_DIRECTORY "${sources}" RESULT_VARIABLE rc OUTPUT_FILE "${log}" ERROR_FILE "${log}")
   if(NOT rc EQUAL 0)
     file(READ "${log}" out)
@@ -34,10 +40,15 @@ function(release folder umask command)
 endfunction()
 
 
+find_program(FAKETIME faketime)
+if(NOT FAKETIME)
+  message(FATAL_ERROR "faketime not found (Debian: apt-get install faketime)")
+endif()
+
 file(REMOVE_RECURSE "${WORK}")
-release(one 022 scripts/release.sh TZ=UTC LC_ALL=C.UTF-8)
+release(one 022 scripts/release.sh ENV TZ=UTC LC_ALL=C.UTF-8)
 release("zwei Vëk" 077 "cmake --preset release && cmake --build --preset release"
-        TZ=Pacific/Kiritimati LC_ALL=C LANG=C)
+        ENV TZ=Pacific/Kiritimati LC_ALL=C LANG=C NO_FAKE_STAT=1 CLOCK ${FAKETIME} -f +17d)
 
 set(first "${WORK}/one/Vek/build-release/release")
 set(second "${WORK}/zwei Vëk/Vek/build-release/release")

@@ -1,15 +1,28 @@
 cmake_minimum_required(VERSION 3.25)
-# No shipped program or library defines a symbol of the C++ or C runtimes
-# itself: the runtimes stay as their makers ship them. Each link's map names
-# every file the linker loaded; the project's own (named relative to the build
-# folder, or inside it) are read with nm, and none may define a symbol of the
-# C++ ABI (__cxa_*), the library's throw helpers (std::__throw_*), the POSIX
-# thread library (pthread_*) or MinGW's printf family (__mingw_*printf). The
-# terminate handler (__gnu_cxx::__verbose_terminate_handler) is the one
-# replaced piece: it only changes what a crashing program prints
-# (src/gnuwin32/terminate_handler.cpp). The library's templates that the
-# project's code instantiates are the project's code, and are not looked at.
-#   cmake -DNM=nm -DBUILD_DIR=dir "-DMAPS=a.map|b.map" -P runtime_symbols.cmake
+# What the shipped programs and libraries took from the runtimes, read from
+# each link's map (NAME.map beside the file).
+#
+# With NM (GNU ld's maps and GCC's objects): no shipped file defines a symbol
+# of the C++ or C runtimes itself, so that the runtimes stay as their makers
+# ship them. The map names every file the linker loaded; the project's own
+# (named relative to the build folder, or inside it) are read with nm, and
+# none may define a symbol of the C++ ABI (__cxa_*), the library's throw
+# helpers (std::__throw_*), the POSIX thread library (pthread_*) or MinGW's
+# printf family (__mingw_*printf). The terminate handler
+# (__gnu_cxx::__verbose_terminate_handler) is the one replaced piece: it only
+# changes what a crashing program prints (src/gnuwin32/terminate_handler.cpp).
+# The library's templates that the project's code instantiates are the
+# project's code, and are not looked at.
+#
+# With COOKIES=ON (either linker's map): every shipped file and each of the
+# installer's own programs has stack cookies, that is its link took
+# __stack_chk_guard and __stack_chk_fail from GCC's libssp. A file compiled
+# without them (a flag lost on the way, a packager's -fno-stack-protector)
+# references neither.
+#   cmake [-DNM=nm] [-DCOOKIES=ON] -DBUILD_DIR=dir -DSHIPPED=link_maps.txt
+#         [-DINSTALLER=installer_link_maps.txt] -P runtime_symbols.cmake
+# (the lists name a file a line, "NAME|file" in the installer's; its map is
+# the file's name with .map)
 include("${CMAKE_CURRENT_LIST_DIR}/script_functions.cmake")
 
 set(runtime_symbol "^(__cxa_|_ZSt[0-9]+__throw_|pthread_|__mingw_.*printf)")
@@ -33,13 +46,22 @@ function(project_inputs map result)
   set(${result} "${inputs}" PARENT_SCOPE)
 endfunction()
 
-string(REPLACE "|" ";" maps "${MAPS}")
-set(failures "")
-set(checked 0)
-foreach(map IN LISTS maps)
-  if(NOT EXISTS "${map}")
-    message(FATAL_ERROR "no link map ${map}: build the programs first")
-  endif()
+# The maps of the files that the list names, one a line.
+function(maps_of list result)
+  file(STRINGS "${list}" lines)
+  set(maps "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[^|]*\\|" "" file "${line}")
+    if(file)
+      list(APPEND maps "${file}.map")
+    endif()
+  endforeach()
+  set(${result} "${maps}" PARENT_SCOPE)
+endfunction()
+
+# Appends to `failures` the runtime symbols that the project's files of the
+# link of `map` define.
+function(check_defined map)
   project_inputs("${map}" inputs)
   if(NOT inputs)
     message(FATAL_ERROR "${map} names none of the project's files")
@@ -62,9 +84,65 @@ foreach(map IN LISTS maps)
       endif()
     endforeach()
   endforeach()
-endforeach()
-if(failures)
-  message(FATAL_ERROR "the project defines symbols of the runtimes:\n${failures}")
+  set(checked ${checked} PARENT_SCOPE)
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+# Appends to `failures` the map when its link took no stack cookie from
+# libssp. GNU ld names the member as libssp.a(ssp.o) in the list of archive
+# members it included; lld's map in Microsoft's form names libssp:ssp.o
+# beside each symbol.
+function(check_cookies map)
+  file(READ "${map}" text)
+  foreach(symbol __stack_chk_guard __stack_chk_fail)
+    if(NOT text MATCHES "${symbol}")
+      cmake_path(GET map STEM linked)
+      string(APPEND failures "${linked}: no ${symbol} (no stack cookies)\n")
+    endif()
+  endforeach()
+  if(NOT text MATCHES "libssp(\\.a\\(|:)ssp\\.o")
+    cmake_path(GET map STEM linked)
+    string(APPEND failures "${linked}: libssp's ssp.o not linked\n")
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+maps_of("${SHIPPED}" shipped)
+set(installer "")
+if(INSTALLER)
+  maps_of("${INSTALLER}" installer)
 endif()
-list(LENGTH maps count)
-message(STATUS "${count} links, ${checked} of the project's files: no runtime symbol defined")
+if(NOT shipped)
+  message(FATAL_ERROR "${SHIPPED} names no file")
+endif()
+foreach(map IN LISTS shipped installer)
+  if(NOT EXISTS "${map}")
+    message(FATAL_ERROR "no link map ${map}: build the programs first")
+  endif()
+endforeach()
+set(failures "")
+set(checked 0)
+set(said "")
+if(NM)
+  foreach(map IN LISTS shipped)
+    check_defined("${map}")
+  endforeach()
+  list(LENGTH shipped count)
+  list(APPEND said "${count} links, ${checked} of the project's files: no runtime symbol defined")
+endif()
+if(COOKIES)
+  foreach(map IN LISTS shipped installer)
+    check_cookies("${map}")
+  endforeach()
+  list(LENGTH shipped count)
+  list(LENGTH installer installer_count)
+  list(APPEND said "stack cookies in ${count} shipped links and ${installer_count} of the installer's")
+endif()
+if(failures)
+  message(FATAL_ERROR "the runtimes as linked:\n${failures}")
+endif()
+if(NOT said)
+  message(FATAL_ERROR "nothing to check: give NM or COOKIES=ON")
+endif()
+list(JOIN said "; " said)
+message(STATUS "${said}")

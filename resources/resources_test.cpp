@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -375,6 +377,49 @@ std::optional<IMAGE_OPTIONAL_HEADER64> optionalHeader(const std::wstring &path) 
   return headers.OptionalHeader;
 }
 
+#if VEK_CET_COMPAT
+/// The extended DLL characteristics of an image (its debug directory's entry
+/// of that type), or nothing when it has no such entry.
+std::optional<DWORD> extendedDllCharacteristics(const std::wstring &path) {
+  constexpr DWORD kExDllCharacteristics = 20;  // IMAGE_DEBUG_TYPE_EX_DLLCHARACTERISTICS
+  std::string file = read_file(path);
+  auto header = optionalHeader(path);
+  if (!header)
+    return std::nullopt;
+  LONG at;
+  std::memcpy(&at, file.data() + 0x3C, sizeof at);
+  IMAGE_NT_HEADERS64 headers;
+  std::memcpy(&headers, file.data() + at, sizeof headers);
+  const IMAGE_DATA_DIRECTORY &debug = header->DataDirectory[IMAGE_DIRECTORY_ENTRY_DEBUG];
+  // The directory's file offset, from the section that holds its address.
+  std::size_t sections = at + offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                         headers.FileHeader.SizeOfOptionalHeader;
+  std::optional<std::size_t> offset;
+  for (WORD i = 0; i < headers.FileHeader.NumberOfSections; i++) {
+    IMAGE_SECTION_HEADER section;
+    if (file.size() < sections + (i + 1) * sizeof section)
+      return std::nullopt;
+    std::memcpy(&section, file.data() + sections + i * sizeof section, sizeof section);
+    if (debug.VirtualAddress >= section.VirtualAddress &&
+        debug.VirtualAddress < section.VirtualAddress + section.SizeOfRawData)
+      offset = debug.VirtualAddress - section.VirtualAddress + section.PointerToRawData;
+  }
+  if (!offset || file.size() < *offset + debug.Size)
+    return std::nullopt;
+  for (DWORD i = 0; i < debug.Size / sizeof(IMAGE_DEBUG_DIRECTORY); i++) {
+    IMAGE_DEBUG_DIRECTORY entry;
+    std::memcpy(&entry, file.data() + *offset + i * sizeof entry, sizeof entry);
+    DWORD value;
+    if (entry.Type != kExDllCharacteristics || entry.SizeOfData < sizeof value ||
+        file.size() < entry.PointerToRawData + sizeof value)
+      continue;
+    std::memcpy(&value, file.data() + entry.PointerToRawData, sizeof value);
+    return value;
+  }
+  return std::nullopt;
+}
+#endif
+
 TEST(ImageSettings, SubsystemStackHeapAndAddressSpace) {
   for (const auto &[row, path] : installedPrograms()) {
     SCOPED_TRACE(narrow(path));
@@ -389,6 +434,22 @@ TEST(ImageSettings, SubsystemStackHeapAndAddressSpace) {
                   IMAGE_DLLCHARACTERISTICS_NX_COMPAT;
     EXPECT_EQ(header->DllCharacteristics & wanted, wanted);
   }
+}
+
+// Marked for hardware shadow stacks (CET), where the linker can say so (lld;
+// GNU ld 2.40 cannot), and kept through strip and objcopy.
+TEST(ImageSettings, ShadowStackCompatible) {
+#if VEK_CET_COMPAT
+  constexpr DWORD kCetCompat = 0x01;  // IMAGE_DLLCHARACTERISTICS_EX_CET_COMPAT
+  for (const auto &[row, path] : installedPrograms()) {
+    SCOPED_TRACE(narrow(path));
+    auto characteristics = extendedDllCharacteristics(path);
+    ASSERT_TRUE(characteristics) << "no extended DLL characteristics in the debug directory";
+    EXPECT_EQ(*characteristics & kCetCompat, kCetCompat);
+  }
+#else
+  GTEST_SKIP() << "this build's linker does not mark images for shadow stacks";
+#endif
 }
 
 }  // namespace

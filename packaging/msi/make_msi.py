@@ -14,7 +14,8 @@ of the same version, and the summary information.
 The same tree and arguments give the same bytes: every code is a name-based
 UUID (RFC 4122 version 5) of the version, the content or the path, never a
 random one; the summary information's dates are --epoch (wixl and msibuild
-run under faketime, since libmsi takes the clock's time); the cabinet holds
+run under faketime, since libmsi takes the clock's time, and never under a
+caller's faketime); the cabinet holds
 the files in the order of their paths, dated as staged.
 """
 
@@ -265,14 +266,32 @@ def queries(args, files, ids):
     return q
 
 
+def without_fake_clock(environment):
+    """The environment without a caller's libfaketime: a release made under
+    faketime (to show that the moment does not matter) would otherwise reach
+    our own faketime call, which then reads the caller's moved clock and
+    moves the date it was given by as much."""
+    cleared = {name: value for name, value in environment.items()
+               if not name.startswith("FAKETIME") and name not in ("DONT_FAKE_MONOTONIC",
+                                                                   "NO_FAKE_STAT")}
+    preload = [entry for entry in cleared.get("LD_PRELOAD", "").replace(" ", ":").split(":")
+               if entry and not os.path.basename(entry).startswith("libfaketime")]
+    if preload:
+        cleared["LD_PRELOAD"] = ":".join(preload)
+    else:
+        cleared.pop("LD_PRELOAD", None)
+    return cleared
+
+
 def run(command, faketime, epoch, cwd=None):
     """Runs a tool of msitools with the clock stopped at the release's date
-    (an absolute faketime stops it; one with "@" would run on from there)."""
+    (an absolute faketime stops it; one with "@" would run on from there),
+    whatever clock the caller runs on."""
     if faketime:
         frozen = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc)
         command = [faketime, frozen.strftime("%Y-%m-%d %H:%M:%S")] + command
-    result = subprocess.run(command, env=dict(os.environ, TZ="UTC"), capture_output=True,
-                            text=True, cwd=cwd)
+    result = subprocess.run(command, env=dict(without_fake_clock(os.environ), TZ="UTC"),
+                            capture_output=True, text=True, cwd=cwd)
     if result.returncode != 0:
         sys.exit(f"make_msi: {' '.join(command)} failed ({result.returncode}):\n"
                  f"{result.stdout}{result.stderr}")
