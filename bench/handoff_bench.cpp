@@ -6,9 +6,11 @@
 // minimal launchers in a row (hop1, hop2, child), the least such a chain can
 // cost, and beside chains with a minimal launcher in the place of either of
 // its launchers. With a second folder, the hand-off and the chain also with
-// launchers built without the child job. The lines alternate; each runs at
-// least 30 times. Prints each median and its ratio to the first, then what the
-// launchers cost beyond the minimal ones, as paired differences.
+// launchers built without the child job. The dispatcher's chain runs once more
+// with "-V:" choosing the same home, which the benchmark records for the
+// current user for the length of the run (so the choice reads the registry).
+// The lines alternate; each runs at least 30 times. Prints each median and its ratio to the first,
+// then what the launchers cost beyond the minimal ones, as paired differences.
 //
 //   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
 //                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
@@ -100,6 +102,37 @@ void printPairedExcess(const std::vector<Chain> &chains, std::string_view chain,
               m * 1000, m / base);
 }
 
+/// path as Windows writes it: a Linux path (as the benchmark's target passes
+/// its folders) below Wine's drive Z:, with backslashes.
+std::string windowsForm(std::string path) {
+  for (char &c : path)
+    if (c == '/')
+      c = '\\';
+  return path.rfind("\\", 0) == 0 && path.rfind("\\\\", 0) != 0 ? "Z:" + path : path;
+}
+
+/// A version record below Software\Tarquel\Vek64 of the current user that
+/// names home, for the length of the benchmark's run: the label is the
+/// benchmark's own, so no installation's record is touched.
+class BenchRecord {
+ public:
+  static constexpr const char *kLabel = "0.0.1 handoff-bench";
+  explicit BenchRecord(const std::string &home) {
+    std::string key = std::string("Software\\Tarquel\\Vek64\\") + kLabel;
+    made_ = RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "InstallPath", REG_SZ, home.c_str(),
+                            DWORD(home.size() + 1)) == ERROR_SUCCESS;
+  }
+  ~BenchRecord() {
+    if (made_)
+      RegDeleteKeyA(HKEY_CURRENT_USER,
+                    (std::string("Software\\Tarquel\\Vek64\\") + kLabel).c_str());
+  }
+  bool made() const { return made_; }
+
+ private:
+  bool made_ = false;
+};
+
 /// The folder that holds dir (the path written out: the dispatcher takes its
 /// home from its own path, which must not hold "..").
 std::string parentOf(const std::string &dir) { return dir.substr(0, dir.find_last_of("\\/")); }
@@ -132,6 +165,9 @@ int main(int argc, char **argv) {
   }
   if (argc > 4)
     chains.push_back({"Vekfe, then hop", parentOf(argv[4]) + "\\Vek.exe", args, {}});
+  BenchRecord record(windowsForm(parentOf(parentOf(dir))));
+  if (record.made())
+    chains.push_back({"Vekfe -V: chain", parentOf(dir) + "\\Vek.exe", " -V:0.0.1" + args, {}});
   DWORD status = 0;
   for (auto &c : chains)  // warm the file cache
     timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
@@ -154,5 +190,6 @@ int main(int argc, char **argv) {
   printPairedExcess(chains, "Vekfe chain", "two minimal hops", base);
   printPairedExcess(chains, "hop, then Vek", "two minimal hops", base);
   printPairedExcess(chains, "Vekfe, then hop", "two minimal hops", base);
+  printPairedExcess(chains, "Vekfe -V: chain", "Vekfe chain", base);
   return 0;
 }

@@ -17,6 +17,8 @@
 #include "file_identity.h"
 #include "modulename.h"
 #include "vekfe_line.h"
+#include "vekfe_version.h"
+#include "vekfe_version_records.h"
 #include "wide_args_check.h"
 
 namespace {
@@ -90,10 +92,35 @@ std::optional<int> refuseToStartItself(const std::string &target) {
   return kFeStartsItself;
 }
 
+/// The home to start from: the installed version that "-V:TAG" chooses, or
+/// this program's own. std::nullopt, the report written and the status in
+/// status, when there is none.
+std::optional<std::string> homeToStart(const VersionRequest &version, const FeOptions &options,
+                                       bool script, int &status) {
+  if (version) {
+    status = kFeNoSuchVersion;
+    return chosen_version_home(version.tag(), options.arch, script);
+  }
+  OwnedHome home = take_home(2);
+  if (!home) {
+    std::fputs("Invalid VEK_HOME\n", stderr);
+    status = kFeNoHome;
+    return std::nullopt;
+  }
+  return std::string(home.get());
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
   refuse_unpassable_arguments();  // ends the run at once, before anything is read
+  // "-V:TAG" first chooses an installed version: what follows is read as if
+  // it came first.
+  VersionRequest version(argc, argv);
+  if (version) {
+    argc = version.argc();
+    argv = version.argv();
+  }
   FeOptions options = parse_fe_options(argc, argv, std::getenv("VEK_ARCH"));
   if (options.action == FeAction::Usage) {
     Usage(argv[0], kFeDefaultArch);
@@ -108,15 +135,13 @@ int main(int argc, char **argv) {
                  std::getenv("VEK_ARCH"));
     return kFeBadArch;
   }
-  OwnedHome home = take_home(2);
-  if (!home) {
-    std::fputs("Invalid VEK_HOME\n", stderr);
-    return kFeNoHome;
-  }
   const char *name = argc > 0 ? argv[0] : "";
   bool script = names_script_runner(name);
-  std::string homeText = home.get();
-  home.reset();
+  int refusal = 0;
+  std::optional<std::string> chosenHome = homeToStart(version, options, script, refusal);
+  if (!chosenHome)
+    return refusal;
+  std::string homeText = *chosenHome;
   Child child = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
   std::optional<ChildLine> line = render_child(child);
   if (!line)

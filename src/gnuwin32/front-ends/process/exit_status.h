@@ -52,6 +52,9 @@ inline constexpr int kFeBadArch = 1;
 inline constexpr int kFeStartsItself = 1;
 /// When no installation home can be found above the dispatcher.
 inline constexpr int kFeNoHome = 1;
+/// When "-V:TAG" chooses no installed version that can be started (none
+/// matches, its home or its program is missing, or TAG is empty).
+inline constexpr int kFeNoSuchVersion = 32;
 
 // The engine's front-ends, Vekterm and Vekgui.
 

@@ -1,0 +1,114 @@
+#include "vekfe_version_records.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "child_trace.h"
+#include "file_identity.h"
+#include "system_function.h"
+#include "utf16.h"
+
+namespace {
+
+constexpr wchar_t kProductKey[] = L"Software\\Tarquel\\Vek64";
+
+/// The registry functions of advapi32, fetched when the records are read: the
+/// dispatcher does not import advapi32, whose load every start would pay for.
+struct RegistryCalls {
+  decltype(&RegOpenKeyExW) open = system_function<decltype(&RegOpenKeyExW)>(
+      "advapi32.dll", "RegOpenKeyExW");
+  decltype(&RegEnumKeyExW) enumerate = system_function<decltype(&RegEnumKeyExW)>(
+      "advapi32.dll", "RegEnumKeyExW");
+  decltype(&RegGetValueW) value = system_function<decltype(&RegGetValueW)>(
+      "advapi32.dll", "RegGetValueW");
+  decltype(&RegCloseKey) close = system_function<decltype(&RegCloseKey)>("advapi32.dll",
+                                                                         "RegCloseKey");
+  bool complete() const { return open && enumerate && value && close; }
+};
+
+/// An open key, closed through the fetched function.
+class OpenKey {
+ public:
+  OpenKey(const RegistryCalls &calls, HKEY root, const wchar_t *path) : calls_(calls) {
+    if (calls_.open(root, path, 0, KEY_READ, &key_) != ERROR_SUCCESS)
+      key_ = nullptr;
+  }
+  ~OpenKey() {
+    if (key_)
+      calls_.close(key_);
+  }
+  OpenKey(const OpenKey &) = delete;
+  OpenKey &operator=(const OpenKey &) = delete;
+  HKEY get() const { return key_; }
+
+ private:
+  const RegistryCalls &calls_;
+  HKEY key_ = nullptr;
+};
+
+/// A REG_SZ value of subkey, without its terminating zero; empty when it is
+/// missing or of another type.
+std::wstring stringValue(const RegistryCalls &calls, HKEY key, const wchar_t *subkey,
+                         const wchar_t *name) {
+  DWORD size = 0;
+  if (calls.value(key, subkey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
+    return {};
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  size = DWORD(text.size() * sizeof(wchar_t));
+  if (calls.value(key, subkey, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS)
+    return {};
+  text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+  return text;
+}
+
+bool isFolder(const std::string &path) {
+  DWORD attributes = GetFileAttributesW(utf8_to_utf16(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void readScope(const RegistryCalls &calls, HKEY root, RecordScope scope,
+               std::vector<VersionRecord> &records) {
+  OpenKey product(calls, root, kProductKey);
+  if (!product.get())
+    return;
+  // A key name holds at most 255 UTF-16 units.
+  wchar_t name[256];
+  for (DWORD i = 0;; i++) {
+    DWORD size = 256;
+    LONG rc = calls.enumerate(product.get(), i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS)
+      break;
+    if (rc != ERROR_SUCCESS)
+      continue;
+    VersionRecord record;
+    record.label = utf16_to_utf8(std::wstring_view(name, size));
+    record.home = utf16_to_utf8(stringValue(calls, product.get(), name, L"InstallPath"));
+    record.scope = scope;
+    record.homeFound = !record.home.empty() && isFolder(record.home);
+    records.push_back(std::move(record));
+  }
+}
+
+}  // namespace
+
+std::vector<VersionRecord> read_version_records() {
+  std::vector<VersionRecord> records;
+  RegistryCalls calls;
+  if (!calls.complete())
+    return records;
+  readScope(calls, HKEY_CURRENT_USER, RecordScope::User, records);
+  readScope(calls, HKEY_LOCAL_MACHINE, RecordScope::Machine, records);
+  return records;
+}
+
+std::optional<std::string> chosen_version_home(const std::string &tag, const std::string &arch,
+                                               bool script) {
+  std::vector<VersionRecord> records = read_version_records();
+  VersionChoice choice = choose_version(records, tag, arch, script, is_file);
+  trace_line(version_choice_note(choice, tag, records.size()));
+  if (choice.outcome == VersionOutcome::Chosen)
+    return choice.record->home;
+  std::fputs(version_refusal_message(choice, tag, records).c_str(), stderr);
+  return std::nullopt;
+}
