@@ -133,6 +133,28 @@ class BenchRecord {
   bool made_ = false;
 };
 
+/// What chain costs beyond reference within each one's fast cluster (the
+/// median of its times within 10 ms of its second-lowest): Wine starts each
+/// process in one of two modes about 12 ms apart, in proportions that the
+/// load changes, so the clusters compare like with like.
+void printFastClusters(const std::vector<Chain> &chains, std::string_view chain,
+                       std::string_view reference) {
+  const Chain *c = named(chains, chain), *r = named(chains, reference);
+  if (!c || !r)
+    return;
+  auto cluster = [](std::vector<double> times, std::size_t &count) {
+    std::sort(times.begin(), times.end());
+    double limit = times[std::min<std::size_t>(1, times.size() - 1)] + 0.010;
+    times.erase(std::upper_bound(times.begin(), times.end(), limit), times.end());
+    count = times.size();
+    return times[times.size() / 2];
+  };
+  std::size_t nc = 0, nr = 0;
+  double mc = cluster(c->times, nc), mr = cluster(r->times, nr);
+  std::printf("%s beyond %s: %+.1f ms in their fast clusters (%.1f of %zu runs, %.1f of %zu)\n",
+              c->name, r->name, (mc - mr) * 1000, mc * 1000, nc, mr * 1000, nr);
+}
+
 /// The folder that holds dir (the path written out: the dispatcher takes its
 /// home from its own path, which must not hold "..").
 std::string parentOf(const std::string &dir) { return dir.substr(0, dir.find_last_of("\\/")); }
@@ -173,7 +195,11 @@ int main(int argc, char **argv) {
     timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
   for (int i = 0; i < runs; i++)
     for (auto &c : chains) {
-      double t = timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
+      // Wine under load now and then fails a start: such a run is made again,
+      // twice at the most.
+      double t = -1;
+      for (int attempt = 0; attempt < 3 && t < 0; attempt++)
+        t = timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
       if (t < 0) {
         std::fprintf(stderr, "%s failed to run (status or error %lu)\n", c.name, status);
         return 1;
@@ -191,5 +217,6 @@ int main(int argc, char **argv) {
   printPairedExcess(chains, "hop, then Vek", "two minimal hops", base);
   printPairedExcess(chains, "Vekfe, then hop", "two minimal hops", base);
   printPairedExcess(chains, "Vekfe -V: chain", "Vekfe chain", base);
+  printFastClusters(chains, "Vekfe -V: chain", "Vekfe chain");
   return 0;
 }

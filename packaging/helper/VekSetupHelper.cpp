@@ -18,6 +18,8 @@
 //   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
+//   VekSetupHelper [/out=FILE] app-paths user|machine FOLDER
+//   VekSetupHelper [/out=FILE] app-paths-remove user|machine FOLDER
 //
 // Statuses: helper_status.h (the worst of the steps for several shortcuts).
 // What it found or why it failed: standard output, or FILE. It is a
@@ -28,6 +30,7 @@
 #include <cwchar>
 #include <string>
 
+#include "app_paths.h"
 #include "environment_path.h"
 #include "folder_identity.h"
 #include "helper_output.h"
@@ -78,6 +81,13 @@ int run(int argc, wchar_t **argv) {
   const std::wstring command = argv[1];
   const std::wstring first = argv[2];
   const std::wstring second = argv[3];
+  if (command == L"app-paths" || command == L"app-paths-remove") {
+    if (first != L"user" && first != L"machine")
+      return kHelperUsage;
+    PathScope scope = first == L"user" ? PathScope::User : PathScope::Machine;
+    return command == L"app-paths" ? record_app_paths(scope, second)
+                                   : unrecord_app_paths(scope, second);
+  }
   if (command == L"path-add" || command == L"path-remove") {
     if (first != L"user" && first != L"machine")
       return kHelperUsage;

@@ -19,8 +19,8 @@ enum class RecordScope { User, Machine };
 
 /// One version key below a product key: its name and its "InstallPath".
 struct VersionRecord {
-  std::string label;       ///< the key's name, such as "4.6.0 Pre-release"
-  std::string home;        ///< its InstallPath; empty when it has none
+  std::string label;  ///< the key's name, such as "4.6.0 Pre-release"
+  std::string home;   ///< its InstallPath; empty when it has none
   RecordScope scope = RecordScope::User;
   bool homeFound = false;  ///< the home is an existing folder
 };

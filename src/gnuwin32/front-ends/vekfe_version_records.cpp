@@ -13,17 +13,24 @@ namespace {
 
 constexpr wchar_t kProductKey[] = L"Software\\Tarquel\\Vek64";
 
-/// The registry functions of advapi32, fetched when the records are read: the
-/// dispatcher does not import advapi32, whose load every start would pay for.
+/// A registry function from kernelbase, which every process has loaded and
+/// which holds the registry calls since Windows 8, else from advapi32: the
+/// dispatcher does not import advapi32, whose load every start would pay for,
+/// and loading it here costs milliseconds.
+template <typename Fn>
+Fn registryFunction(const char *name) {
+  if (HMODULE loaded = GetModuleHandleW(L"kernelbase.dll"))
+    if (FARPROC found = GetProcAddress(loaded, name))
+      return reinterpret_cast<Fn>(reinterpret_cast<void *>(found));
+  return system_function<Fn>("advapi32.dll", name);
+}
+
+/// The registry calls that reading the records needs.
 struct RegistryCalls {
-  decltype(&RegOpenKeyExW) open = system_function<decltype(&RegOpenKeyExW)>(
-      "advapi32.dll", "RegOpenKeyExW");
-  decltype(&RegEnumKeyExW) enumerate = system_function<decltype(&RegEnumKeyExW)>(
-      "advapi32.dll", "RegEnumKeyExW");
-  decltype(&RegGetValueW) value = system_function<decltype(&RegGetValueW)>(
-      "advapi32.dll", "RegGetValueW");
-  decltype(&RegCloseKey) close = system_function<decltype(&RegCloseKey)>("advapi32.dll",
-                                                                         "RegCloseKey");
+  decltype(&RegOpenKeyExW) open = registryFunction<decltype(&RegOpenKeyExW)>("RegOpenKeyExW");
+  decltype(&RegEnumKeyExW) enumerate = registryFunction<decltype(&RegEnumKeyExW)>("RegEnumKeyExW");
+  decltype(&RegGetValueW) value = registryFunction<decltype(&RegGetValueW)>("RegGetValueW");
+  decltype(&RegCloseKey) close = registryFunction<decltype(&RegCloseKey)>("RegCloseKey");
   bool complete() const { return open && enumerate && value && close; }
 };
 

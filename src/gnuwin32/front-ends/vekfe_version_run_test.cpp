@@ -53,8 +53,11 @@ struct RecordedVersions : ::testing::Test {
 
   RunOptions options(std::vector<std::pair<std::wstring, std::optional<std::wstring>>> more = {}) {
     RunOptions o;
-    o.env = {{L"VEK_RECORD", record},   {L"VEK_RECORD_STATUS", L"7"}, {L"VEK_ARCH", std::nullopt},
-             {L"VEK_FE_DEBUG", std::nullopt}, {L"VEK_FE_DRYRUN", std::nullopt}};
+    o.env = {{L"VEK_RECORD", record},
+             {L"VEK_RECORD_STATUS", L"7"},
+             {L"VEK_ARCH", std::nullopt},
+             {L"VEK_FE_DEBUG", std::nullopt},
+             {L"VEK_FE_DRYRUN", std::nullopt}};
     o.env.insert(o.env.end(), more.begin(), more.end());
     return o;
   }
@@ -76,12 +79,16 @@ TEST_F(RecordedVersions, TheTagStartsTheNewestMatchingVersionWithTheRestOfTheArg
     std::wstring started;  // below one of the homes
     Strings passed;
   } cases[] = {
-      {L"Vek.exe", {"-V:4.6", "one", "two words", "ü \"q\" a\\"}, newer + L"\\bin\\x64\\Vek.exe",
+      {L"Vek.exe",
+       {"-V:4.6", "one", "two words", "ü \"q\" a\\"},
+       newer + L"\\bin\\x64\\Vek.exe",
        {"one", "two words", "ü \"q\" a\\"}},
       {L"Vek.exe", {"-V:4"}, newer + L"\\bin\\x64\\Vek.exe", {}},
       {L"Vekscript.exe", {"-V:4.5.2", "s.Vek"}, older + L"\\bin\\x64\\Vekscript.exe", {"s.Vek"}},
       // The dispatcher's own options follow the tag.
-      {L"Vek.exe", {"-V:4.6.1", "--arch", "32", "CMD", "x"}, newer + L"\\bin\\i386\\Vek.exe",
+      {L"Vek.exe",
+       {"-V:4.6.1", "--arch", "32", "CMD", "x"},
+       newer + L"\\bin\\i386\\Vek.exe",
        {"CMD", "x"}},
       // Anywhere else "-V:" is an argument like any other, passed on.
       {L"Vek.exe", {"x", "-V:4.6"}, older + L"\\bin\\x64\\Vek.exe", {"x", "-V:4.6"}},
@@ -117,8 +124,8 @@ TEST_F(RecordedVersions, NoVersionThatCanStartStartsNothingAndListsTheInstalledO
       {"-V:", L"Vekscript.exe",
        "-V:: no version named (write it after the colon, such as -V:4.6)\n"},
       {"-V:4.4", L"Vek.exe",
-       "-V:4.4: version 4.4.0 Pre-release (recorded for all users) is recorded at " +
-           narrow(root) + "\\gone\\Vek-4.4.0, which is missing\n"},
+       "-V:4.4: version 4.4.0 Pre-release (recorded for all users) is recorded at " + narrow(root) +
+           "\\gone\\Vek-4.4.0, which is missing\n"},
       {"-V:4.3", L"Vekscript.exe",
        "-V:4.3: version 4.3.0 (recorded for the current user) has no " + narrow(empty) +
            "\\bin\\x64\\Vekscript.exe\n"},
@@ -138,7 +145,8 @@ TEST_F(RecordedVersions, NoVersionThatCanStartStartsNothingAndListsTheInstalledO
     std::size_t n3 = list.find("  4.5.2 Pre-release  " + olderHome + "  (for all users)\n");
     std::size_t n2 = list.find("  4.4.0 Pre-release  " + narrow(root) +
                                "\\gone\\Vek-4.4.0  (for all users, folder missing)\n");
-    std::size_t n1 = list.find("  4.3.0              " + narrow(empty) + "  (for the current user)\n");
+    std::size_t n1 = list.find("  4.3.0              " + narrow(empty) +
+                               "  (for the current user)\n");
     EXPECT_TRUE(n4 < n3 && n3 < n2 && n2 < n1 && n1 != std::string::npos) << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - 20), "nothing was started\n") << c.tag;
   }
@@ -165,9 +173,10 @@ TEST_F(RecordedVersions, TheTraceShowsTheRecordChosenAndWhy) {
     EXPECT_EQ(r.status, dry ? 0u : 7u) << label << r.err;
     EXPECT_EQ(records().size(), dry ? 0u : 1u) << label;
     EXPECT_NE(r.err.find("Vek: -V:4: chose 4.6.1 Pre-release (for the current user, InstallPath " +
-                         narrow(newer) + "): the newest of the 4 of 4 records whose version is "
-                                         "or begins with 4 (4.6.1 Pre-release, 4.5.2 "
-                                         "Pre-release, 4.4.0 Pre-release, 4.3.0)\n"),
+                         narrow(newer) +
+                         "): the newest of the 4 of 4 records whose version is "
+                         "or begins with 4 (4.6.1 Pre-release, 4.5.2 "
+                         "Pre-release, 4.4.0 Pre-release, 4.3.0)\n"),
               std::string::npos)
         << label << r.err;
     Strings lines = traced_lines(r.err);

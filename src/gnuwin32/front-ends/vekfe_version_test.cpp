@@ -58,10 +58,10 @@ TEST(VersionNumbers, ComparedComponentByComponent) {
     const char *a, *b;
     int order;
   } cases[] = {
-      {"4.6.1", "4.6.0", 1},   {"4.10.0", "4.9.9", 1},        {"4.6.0", "4.6", 1},
-      {"4.6.0", "4.6.0", 0},   {"04.6.0", "4.6.0", 0},         {"4.5.2", "4.6.0", -1},
-      {"5", "4.99.99", 1},     {"4.6.0rc1", "4.6.0", 1},       {"4.6.0rc1", "4.6.0RC1", 0},
-      {"", "4.6.0", -1},       {"99999999999999999999", "1", 1}, {"4.6.a", "4.6.10", 1},
+      {"4.6.1", "4.6.0", 1}, {"4.10.0", "4.9.9", 1},           {"4.6.0", "4.6", 1},
+      {"4.6.0", "4.6.0", 0}, {"04.6.0", "4.6.0", 0},           {"4.5.2", "4.6.0", -1},
+      {"5", "4.99.99", 1},   {"4.6.0rc1", "4.6.0", 1},         {"4.6.0rc1", "4.6.0RC1", 0},
+      {"", "4.6.0", -1},     {"99999999999999999999", "1", 1}, {"4.6.a", "4.6.10", 1},
   };
   for (const auto &c : cases) {
     int got = compare_versions(c.a, c.b);
@@ -119,8 +119,8 @@ TEST(VersionChoice, TagsAgainstTheInstalledVersions) {
       {"4.6.1", "x64", true, O::Chosen, "4.6.1 Pre-release",
        "C:\\Users\\Jürgen M\\Vek-4.6.1\\bin\\x64\\Vekscript.exe", 1},
       // The same version in both scopes: the user's own.
-      {"4.6.0", "x64", false, O::Chosen, "4.6.0", "C:\\Users\\Jürgen M\\Vek-4.6.0\\bin\\x64\\Vek.exe",
-       2},
+      {"4.6.0", "x64", false, O::Chosen, "4.6.0",
+       "C:\\Users\\Jürgen M\\Vek-4.6.0\\bin\\x64\\Vek.exe", 2},
       {"4.6.0", "x64", true, O::ProgramMissing, "4.6.0",
        "C:\\Users\\Jürgen M\\Vek-4.6.0\\bin\\x64\\Vekscript.exe", 2},
       // The recorded home's trailing separator is not doubled.
@@ -212,8 +212,7 @@ TEST(VersionChoice, NoteSaysWhichRecordAndWhy) {
             "C:\\Users\\Jürgen M\\Vek-4.6.1): the newest of the 3 of 8 records whose version "
             "is or begins with 4.6 (4.6.1 Pre-release, 4.6.0, 4.6.0 Pre-release)");
   VersionChoice none = choose_version(kRecords, "9", "x64", false, installedProgram);
-  EXPECT_EQ(version_choice_note(none, "9", kRecords.size()),
-            "-V:9: none of the 8 records matches");
+  EXPECT_EQ(version_choice_note(none, "9", kRecords.size()), "-V:9: none of the 8 records matches");
 }
 
 }  // namespace
