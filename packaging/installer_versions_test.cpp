@@ -1,7 +1,8 @@
 // The installer beside other versions of Vek, run silently in a Wine prefix of
 // this test's own (install_versions_prefix): App Paths name the version
 // installed last, and after its uninstall the newest that remains; keys of
-// other programs, and everything else under App Paths, stay as they were.
+// other programs, and everything else under App Paths, stay as they were; each
+// version has its own Windows Terminal profile, which goes with it.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -48,8 +49,24 @@ std::vector<Scope> scopes() {
 
 std::wstring setupExe() { return release_dir() + L"\\" + package_name() + L"-setup.exe"; }
 
-unsigned long install(const Scope &scope) {
-  return run_line(quote_for_test(setupExe()) + L" /S /NoPath " + widen(scope.option)).status;
+unsigned long install(const Scope &scope, const std::wstring &options = L"") {
+  return run_line(quote_for_test(setupExe()) + L" /S /NoPath " + widen(scope.option) + options)
+      .status;
+}
+
+/// Vek's Windows Terminal fragment folder of the scope.
+std::wstring fragments(const Scope &scope) {
+  return knownFolder(scope.hive == HKEY_CURRENT_USER ? FOLDERID_LocalAppData
+                                                     : FOLDERID_ProgramData) +
+         L"\\Microsoft\\Windows Terminal\\Fragments\\Vek";
+}
+
+/// path, each backslash doubled and quotes escaped, as a JSON string holds it.
+std::string jsonText(const std::wstring &path) {
+  std::string text;
+  for (char c : narrow(path))
+    text += c == '\\' ? std::string("\\\\") : c == '"' ? std::string("\\\"") : std::string(1, c);
+  return text;
 }
 
 /// When the uninstaller's process has ended the removal is complete.
@@ -88,7 +105,8 @@ struct OtherVersion {
   std::wstring home;
   OtherVersion(const Scope &scope, const std::wstring &root, const std::wstring &version) {
     home = root + L"\\Vek-" + version;
-    for (const wchar_t *program : {L"\\bin\\Vek.exe", L"\\bin\\Vekscript.exe", L"\\bin\\x64\\Vek.exe"})
+    for (const wchar_t *program :
+         {L"\\bin\\Vek.exe", L"\\bin\\Vekscript.exe", L"\\bin\\x64\\Vek.exe"})
       write_file(home + program, "another version\n");
     reg_set_string(scope.hive, kProduct64 + L"\\" + version + L" " + kStage, L"InstallPath", home);
   }
@@ -165,6 +183,62 @@ TEST_F(InstallerVersions, AnotherProgramsKeyAndTheUsersOwnValuesStay) {
   EXPECT_EQ(script->values.count(L""), 0u);
   ASSERT_EQ(script->values.count(L"Path"), 1u);
   EXPECT_EQ(reg_string(script->values.at(L"Path")), tools);
+}
+
+TEST_F(InstallerVersions, EachVersionHasItsTerminalProfileWhichGoesWithIt) {
+  for (const Scope &scope : scopes()) {
+    SCOPED_TRACE(scope.option);
+    const std::wstring folder = fragments(scope);
+    const std::wstring file = folder + L"\\Vek-" + kVersion + L".json";
+    remove_tree(folder);
+    ASSERT_EQ(install(scope), 0u);
+    std::string text = read_file(file);
+    const std::string program = jsonText(scope.dir + L"\\bin\\x64\\Vekterm.exe");
+    EXPECT_NE(text.find("\"name\": \"Vek " + narrow(kVersion) + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"commandline\": \"\\\"" + program + "\\\"\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"icon\": \"" + program + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"startingDirectory\": \"%USERPROFILE%\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xEF\xBB\xBF"), std::string::npos) << "UTF-8 without a byte-order mark";
+    ASSERT_EQ(uninstall(scope), 0u);
+    EXPECT_FALSE(file_exists(file));
+    EXPECT_FALSE(file_exists(folder)) << "the folder goes once empty";
+
+    // Another version's profile keeps the folder; this one's goes.
+    write_file(folder + L"\\Vek-4.7.0.json", "{\"profiles\": []}\n");
+    ASSERT_EQ(install(scope), 0u);
+    EXPECT_TRUE(file_exists(file));
+    ASSERT_EQ(uninstall(scope), 0u);
+    EXPECT_FALSE(file_exists(file));
+    EXPECT_EQ(read_file(folder + L"\\Vek-4.7.0.json"), "{\"profiles\": []}\n");
+
+    // Unticked (/NoTerminalProfile): none; a reinstall so takes the first one's away.
+    ASSERT_EQ(install(scope), 0u);
+    ASSERT_TRUE(file_exists(file));
+    ASSERT_EQ(install(scope, L" /NoTerminalProfile"), 0u);
+    EXPECT_FALSE(file_exists(file));
+    ASSERT_EQ(uninstall(scope), 0u);
+    ASSERT_EQ(install(scope, L" /NoTerminalProfile"), 0u);
+    EXPECT_FALSE(file_exists(file));
+    ASSERT_EQ(uninstall(scope), 0u);
+    remove_tree(folder);
+  }
+}
+
+TEST_F(InstallerVersions, AProfileTheUserChangedStays) {
+  const Scope scope = scopes()[1];
+  const std::wstring file = fragments(scope) + L"\\Vek-" + kVersion + L".json";
+  remove_tree(fragments(scope));
+  ASSERT_EQ(install(scope), 0u);
+  std::string mine = read_file(file);
+  ASSERT_NE(mine.find("%USERPROFILE%"), std::string::npos);
+  mine.replace(mine.find("%USERPROFILE%"), 13, "D:\\\\Work");
+  write_file(file, mine);
+  ASSERT_EQ(uninstall(scope), 0u);
+  EXPECT_EQ(read_file(file), mine);
+  ASSERT_EQ(install(scope), 0u);
+  EXPECT_EQ(read_file(file), mine) << "a repair keeps it too";
+  ASSERT_EQ(uninstall(scope), 0u);
+  remove_tree(fragments(scope));
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ std::vector<VersionRecord> recordedHomes(PathScope scope, std::string_view progr
     if (rc != ERROR_SUCCESS)
       continue;
     std::wstring label(name, size);
-    std::optional<std::wstring> home =
-        stringValue(rootOf(scope), std::wstring(kProduct64) + L"\\" + label, L"InstallPath");
+    std::optional<std::wstring> home = stringValue(rootOf(scope),
+                                                   std::wstring(kProduct64) + L"\\" + label,
+                                                   L"InstallPath");
     if (!home)
       continue;
     VersionRecord record{utf16_to_utf8(label), utf16_to_utf8(*home),

@@ -48,7 +48,8 @@ AppPathPlan app_path_on_uninstall(const std::optional<std::string> &current, std
   if (!current || !app_path_names(*current, home, program))
     return {};
   for (const VersionRecord &record : newest_first(remaining))
-    if (record.homeFound && !record.home.empty() && !app_path_names(app_path_target(record.home, program), home, program))
+    if (record.homeFound && !record.home.empty() &&
+        !app_path_names(app_path_target(record.home, program), home, program))
       return {AppPathChange::Write, app_path_target(record.home, program)};
   return {AppPathChange::Remove, {}};
 }
