@@ -224,6 +224,20 @@ TEST_F(InstallerVersions, EachVersionHasItsTerminalProfileWhichGoesWithIt) {
   }
 }
 
+// The Windows Installer package, for all users: its own App Paths values,
+// which go with it.
+TEST_F(InstallerVersions, ThePackageNamesItsVersionUnderAppPaths) {
+  const std::wstring msi = release_dir() + L"\\" + package_name() + L".msi";
+  const std::wstring dir = scopes()[0].dir;
+  const auto before = appPathsTree();
+  ASSERT_EQ(run_line(L"msiexec.exe /i " + quote_for_test(msi) + L" /qn").status, 0u);
+  EXPECT_EQ(appPath(HKEY_LOCAL_MACHINE, L"Vek.exe"), dir + L"\\bin\\Vek.exe");
+  EXPECT_EQ(appPath(HKEY_LOCAL_MACHINE, L"Vekscript.exe"), dir + L"\\bin\\Vekscript.exe");
+  EXPECT_EQ(appPath(HKEY_CURRENT_USER, L"Vek.exe"), std::nullopt);
+  ASSERT_EQ(run_line(L"msiexec.exe /x " + quote_for_test(msi) + L" /qn").status, 0u);
+  EXPECT_EQ(appPathsTree(), before);
+}
+
 TEST_F(InstallerVersions, AProfileTheUserChangedStays) {
   const Scope scope = scopes()[1];
   const std::wstring file = fragments(scope) + L"\\Vek-" + kVersion + L".json";

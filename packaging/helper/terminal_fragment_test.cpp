@@ -13,21 +13,29 @@ namespace {
 TEST(TerminalFragment, OneProfileRunningThisVersionsVekterm) {
   const std::string home = "C:\\Users\\Zoë \"Z\"\\Vek\\Vek-4.6.0";
   std::string text = terminal_fragment(home, "4.6.0", false);
-  const std::string program = "C:\\\\Users\\\\Zoë \\\"Z\\\"\\\\Vek\\\\Vek-4.6.0\\\\bin\\\\x64\\\\Vekterm.exe";
+  const std::string program =
+      "C:\\\\Users\\\\Zoë \\\"Z\\\"\\\\Vek\\\\Vek-4.6.0\\\\bin\\\\x64\\\\Vekterm.exe";
   EXPECT_EQ(text,
             "{\n  \"profiles\": [\n    {\n"
-            "      \"guid\": \"" + terminal_profile_guid("4.6.0", false) + "\",\n"
-            "      \"name\": \"Vek 4.6.0\",\n"
-            "      \"commandline\": \"\\\"" + program + "\\\"\",\n"
-            "      \"icon\": \"" + program + "\",\n"
-            "      \"startingDirectory\": \"%USERPROFILE%\"\n"
-            "    }\n  ]\n}\n");
+            "      \"guid\": \"" +
+                terminal_profile_guid("4.6.0", false) +
+                "\",\n"
+                "      \"name\": \"Vek 4.6.0\",\n"
+                "      \"commandline\": \"\\\"" +
+                program +
+                "\\\"\",\n"
+                "      \"icon\": \"" +
+                program +
+                "\",\n"
+                "      \"startingDirectory\": \"%USERPROFILE%\"\n"
+                "    }\n  ]\n}\n");
   EXPECT_EQ(terminal_fragment_file("4.6.0"), "Vek-4.6.0.json");
 }
 
 TEST(TerminalFragment, EachVersionAndScopeHasItsOwnProfile) {
   // The schema's ProfileGuid: registry form, hexadecimal digits.
-  const std::regex guid("^\\{[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}\\}$");
+  const std::regex guid(
+      "^\\{[a-fA-F0-9]{8}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{4}-[a-fA-F0-9]{12}\\}$");
   std::set<std::string> seen;
   for (const char *version : {"4.6.0", "4.6.1", "4.5.2", "10.0.0"})
     for (bool allUsers : {false, true}) {

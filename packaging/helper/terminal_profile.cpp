@@ -25,8 +25,8 @@ std::wstring knownFolder(REFKNOWNFOLDERID id) {
 /// The folder of Windows Terminal below the scope's known folder, and Vek's
 /// fragment folder below it; empty when the known folder is not there.
 std::wstring terminalFolder(PathScope scope) {
-  std::wstring base =
-      knownFolder(scope == PathScope::User ? FOLDERID_LocalAppData : FOLDERID_ProgramData);
+  std::wstring base = knownFolder(scope == PathScope::User ? FOLDERID_LocalAppData
+                                                           : FOLDERID_ProgramData);
   return base.empty() ? base : base + L"\\Microsoft\\Windows Terminal";
 }
 
@@ -88,7 +88,8 @@ int write_terminal_profile(PathScope scope, const std::wstring &home, const std:
     say(L"The folder for Windows Terminal's fragments is not known here.");
     return kHelperFailed;
   }
-  const std::wstring path = folder + L"\\" + utf8_to_utf16(terminal_fragment_file(utf16_to_utf8(version)));
+  const std::wstring path = folder + L"\\" +
+                            utf8_to_utf16(terminal_fragment_file(utf16_to_utf8(version)));
   const std::string text = fragmentFor(scope, home, version);
   if (std::optional<std::string> there = readFile(path); there && *there != text) {
     say(path + L" holds a profile of yours, which stays.");
@@ -108,7 +109,8 @@ int remove_terminal_profile(PathScope scope, const std::wstring &home,
   const std::wstring folder = fragmentFolder(scope);
   if (folder.empty())
     return kHelperNotDone;
-  const std::wstring path = folder + L"\\" + utf8_to_utf16(terminal_fragment_file(utf16_to_utf8(version)));
+  const std::wstring path = folder + L"\\" +
+                            utf8_to_utf16(terminal_fragment_file(utf16_to_utf8(version)));
   std::optional<std::string> there = readFile(path);
   if (!there)
     return kHelperNotDone;

@@ -18,7 +18,6 @@ int write_terminal_profile(PathScope scope, const std::wstring &home, const std:
 /// then Vek's fragment folder when it is empty. kHelperDone, kHelperNotDone
 /// when there was none or it was changed (it stays), kHelperFailed (and says
 /// why).
-int remove_terminal_profile(PathScope scope, const std::wstring &home,
-                            const std::wstring &version);
+int remove_terminal_profile(PathScope scope, const std::wstring &home, const std::wstring &version);
 
 #endif

@@ -1,6 +1,7 @@
 // The installed versions as the registry records them, for "-V:TAG": read
-// only on that route, through the registry functions of advapi32 loaded then,
-// so that a dispatcher run without it loads nothing more at start.
+// only on that route, through registry functions fetched then (from
+// kernelbase, which every process has loaded), so that the dispatcher imports
+// nothing more at start.
 #ifndef VEK_FRONT_ENDS_VEKFE_VERSION_RECORDS_H
 #define VEK_FRONT_ENDS_VEKFE_VERSION_RECORDS_H
 
