@@ -52,7 +52,6 @@ std::optional<std::string> checkedHome(VersionRequest &version, const FeOptions 
     FUZZ_CHECK(!version_refusal_message(choice, version.tag(), kRecords).empty());
     return std::nullopt;
   }
-  FUZZ_CHECK(choice.record->homeFound);
   FUZZ_CHECK(choice.program == fe_program_path(choice.record->home, options.arch, script));
   return choice.record->home;
 }

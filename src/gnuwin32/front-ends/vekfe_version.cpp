@@ -158,12 +158,19 @@ VersionChoice choose_version(const std::vector<VersionRecord> &records, std::str
     return choice;
   VersionRecord &chosen = *choice.record;
   chosen.home = trimmedHome(chosen.home);
-  if (chosen.home.empty() || !isAbsolute(chosen.home) || !chosen.homeFound) {
+  if (chosen.home.empty() || !isAbsolute(chosen.home)) {
     choice.outcome = VersionOutcome::HomeMissing;
     return choice;
   }
+  // The program's presence answers for its home's: a start looks at no more.
   choice.program = fe_program_path(chosen.home, arch, script);
-  choice.outcome = isFile(choice.program) ? VersionOutcome::Chosen : VersionOutcome::ProgramMissing;
+  if (isFile(choice.program))
+    choice.outcome = VersionOutcome::Chosen;
+  else
+    choice.outcome = chosen.homeFound ? VersionOutcome::ProgramMissing
+                                      : VersionOutcome::HomeMissing;
+  if (choice.outcome == VersionOutcome::HomeMissing)
+    choice.program.clear();
   return choice;
 }
 

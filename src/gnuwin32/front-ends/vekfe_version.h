@@ -22,7 +22,7 @@ struct VersionRecord {
   std::string label;  ///< the key's name, such as "4.6.0 Pre-release"
   std::string home;   ///< its InstallPath; empty when it has none
   RecordScope scope = RecordScope::User;
-  bool homeFound = false;  ///< the home is an existing folder
+  bool homeFound = false;  ///< the home is an existing folder (once looked at)
 };
 
 /// The arguments after "-V:TAG": the program name, then argv[2] on, so that
@@ -79,9 +79,10 @@ struct VersionChoice {
 };
 
 /// Chooses among records (as read) the newest whose version matches tag, and
-/// checks it: its home an absolute path to a folder that is there, and
-/// isFile true of the program it would start (Vekscript.exe when script, else
-/// Vek.exe, in bin\arch).
+/// checks it: its home an absolute path, and isFile true of the program it
+/// would start (Vekscript.exe when script, else Vek.exe, in bin\arch). When
+/// the program is not there, the record's homeFound tells a missing home from
+/// a home without the program.
 VersionChoice choose_version(const std::vector<VersionRecord> &records, std::string_view tag,
                              std::string_view arch, bool script,
                              const std::function<bool(const std::string &)> &isFile);

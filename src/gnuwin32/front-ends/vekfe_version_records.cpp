@@ -55,15 +55,19 @@ class OpenKey {
 };
 
 /// A REG_SZ value of subkey, without its terminating zero; empty when it is
-/// missing or of another type.
+/// missing or of another type. One call for a home of ordinary length: each
+/// registry call is a round trip to the system.
 std::wstring stringValue(const RegistryCalls &calls, HKEY key, const wchar_t *subkey,
                          const wchar_t *name) {
-  DWORD size = 0;
-  if (calls.value(key, subkey, name, RRF_RT_REG_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS)
-    return {};
-  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  size = DWORD(text.size() * sizeof(wchar_t));
-  if (calls.value(key, subkey, name, RRF_RT_REG_SZ, nullptr, text.data(), &size) != ERROR_SUCCESS)
+  std::wstring text(MAX_PATH + 1, L'\0');
+  DWORD size = DWORD(text.size() * sizeof(wchar_t));
+  LONG rc = calls.value(key, subkey, name, RRF_RT_REG_SZ, nullptr, text.data(), &size);
+  if (rc == ERROR_MORE_DATA) {
+    text.assign(size / sizeof(wchar_t) + 1, L'\0');
+    size = DWORD(text.size() * sizeof(wchar_t));
+    rc = calls.value(key, subkey, name, RRF_RT_REG_SZ, nullptr, text.data(), &size);
+  }
+  if (rc != ERROR_SUCCESS)
     return {};
   text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
   return text;
@@ -92,7 +96,6 @@ void readScope(const RegistryCalls &calls, HKEY root, RecordScope scope,
     record.label = utf16_to_utf8(std::wstring_view(name, size));
     record.home = utf16_to_utf8(stringValue(calls, product.get(), name, L"InstallPath"));
     record.scope = scope;
-    record.homeFound = !record.home.empty() && isFolder(record.home);
     records.push_back(std::move(record));
   }
 }
@@ -113,6 +116,12 @@ std::optional<std::string> chosen_version_home(const std::string &tag, const std
                                                bool script) {
   std::vector<VersionRecord> records = read_version_records();
   VersionChoice choice = choose_version(records, tag, arch, script, is_file);
+  if (choice.outcome != VersionOutcome::Chosen) {
+    // Only a refusal looks at every home: it lists them.
+    for (VersionRecord &record : records)
+      record.homeFound = !record.home.empty() && isFolder(record.home);
+    choice = choose_version(records, tag, arch, script, is_file);
+  }
   trace_line(version_choice_note(choice, tag, records.size()));
   if (choice.outcome == VersionOutcome::Chosen)
     return choice.record->home;

@@ -13,6 +13,7 @@
 #include "record.h"
 #include "registry.h"
 #include "text.h"
+#include "tmux_pane.h"
 #include "trees.h"
 
 namespace {
@@ -211,6 +212,30 @@ TEST_F(RecordedVersions, AKilledDispatcherTakesTheChosenVersionWithIt) {
     TerminateProcess(process, 1);
     CloseHandle(process);
   }
+}
+
+// At a real console (a tmux pane), Ctrl-C is the chosen version's to handle:
+// the dispatcher goes on waiting while it cleans up, and passes its status on.
+TEST_F(RecordedVersions, CtrlCIsLeftToTheChosenVersion) {
+  if (auto why = TmuxPane::unavailable())
+    GTEST_SKIP() << *why;
+  copy_file(test_bin() + L"\\ctrlc_child.exe", newer + L"\\bin\\x64\\Vek.exe");
+  const std::wstring ready = root + L"\\ready.txt", done = root + L"\\done.txt";
+  TmuxPane pane(root);
+  ASSERT_TRUE(pane.start(older + L"\\bin\\Vek.exe", {"-V:4.6", "--vanilla"},
+                         {{"VEK_TEST_PREFIX", "versions"},
+                          {"VEK_CTRLC_READY", narrow(ready)},
+                          {"VEK_CTRLC_DONE", narrow(done)},
+                          {"VEK_CTRLC_CLEANUP_MS", "1500"}}));
+  bool waiting = false;
+  for (int i = 0; i < 200 && !(waiting = file_exists(ready)); i++)
+    Sleep(100);
+  ASSERT_TRUE(waiting) << pane.text();
+  pane.press("C-c");
+  auto notes = pane.notes();
+  pane.kill();
+  EXPECT_EQ(notes["status"], "42") << "the dispatcher went on waiting";
+  EXPECT_EQ(read_file(done), "cleaned up\n") << "the chosen version finished its clean-up";
 }
 
 }  // namespace
