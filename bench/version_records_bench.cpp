@@ -30,8 +30,7 @@ double secondsNow() {
   return double(now.QuadPart) / double(frequency.QuadPart);
 }
 
-const char *const kLabels[] = {"0.0.1 records-bench", "0.0.2 records-bench",
-                               "0.1.0 records-bench"};
+const char *const kLabels[] = {"0.0.1 records-bench", "0.0.2 records-bench", "0.1.0 records-bench"};
 
 std::string keyOf(const char *label) { return std::string("Software\\Tarquel\\Vek64\\") + label; }
 
@@ -62,8 +61,9 @@ int main(int argc, char **argv) {
   for (const char *label : kLabels)
     RegDeleteKeyA(HKEY_CURRENT_USER, keyOf(label).c_str());
   std::sort(times.begin(), times.end());
-  std::printf("reading the records and choosing: first %.3f ms, then median %.3f ms, "
-              "90th percentile %.3f ms (%d rounds)\n",
-              first, times[times.size() / 2], times[times.size() * 9 / 10], rounds);
+  std::printf(
+      "reading the records and choosing: first %.3f ms, then median %.3f ms, "
+      "90th percentile %.3f ms (%d rounds)\n",
+      first, times[times.size() / 2], times[times.size() * 9 / 10], rounds);
   return 0;
 }
