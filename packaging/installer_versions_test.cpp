@@ -224,6 +224,40 @@ TEST_F(InstallerVersions, EachVersionHasItsTerminalProfileWhichGoesWithIt) {
   }
 }
 
+// The installed dispatcher starts another recorded version by -V: (here a copy
+// of the installation recorded as 4.5.2), and its own by its own number.
+TEST_F(InstallerVersions, TheInstalledDispatcherStartsTheVersionAskedFor) {
+  for (const Scope &scope : scopes()) {
+    SCOPED_TRACE(scope.option);
+    ASSERT_EQ(install(scope), 0u);
+    const std::wstring older = root + L"\\Vek-4.5.2";
+    copy_tree(scope.dir, older);
+    reg_set_string(scope.hive, kProduct64 + L"\\4.5.2 " + kStage, L"InstallPath", older);
+    const auto homeText = [](const std::wstring &home) {
+      return narrow(home.find(L' ') != std::wstring::npos ? short_path(home) : home);
+    };
+    struct {
+      std::string tag;
+      std::wstring home;
+    } cases[] = {{"-V:4.5", older}, {"-V:" + narrow(kVersion), scope.dir}, {"-V:4", scope.dir}};
+    for (const auto &c : cases) {
+      RunResult r = run(scope.dir + L"\\bin\\Vek.exe", {c.tag, "VEKHOME"});
+      EXPECT_EQ(r.status, 0u) << c.tag << r.err;
+      EXPECT_EQ(r.rawOut, homeText(c.home)) << c.tag;
+    }
+    RunResult script = run(older + L"\\bin\\Vekscript.exe",
+                           {"-V:" + narrow(kVersion), "-e", "quit 4"});
+    EXPECT_EQ(script.status, 4u) << script.err;
+    RunResult none = run(scope.dir + L"\\bin\\Vek.exe", {"-V:4.7"});
+    EXPECT_EQ(none.status, 32u);
+    EXPECT_NE(none.err.find(narrow(scope.dir)), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find(narrow(older)), std::string::npos) << none.err;
+    ASSERT_EQ(uninstall(scope), 0u);
+    remove_tree(older);
+    reg_delete_tree(scope.hive, L"Software\\Tarquel");
+  }
+}
+
 // The Windows Installer package, for all users: its own App Paths values,
 // which go with it.
 TEST_F(InstallerVersions, ThePackageNamesItsVersionUnderAppPaths) {
