@@ -59,6 +59,23 @@ std::string trimmedHome(std::string_view home) {
   return std::string(home);
 }
 
+/// tag as a message shows it: a control character (a line break that would
+/// start a line of its own, an escape sequence) as \xNN.
+std::string shown(std::string_view tag) {
+  std::string text;
+  for (unsigned char c : tag) {
+    if (c < 0x20 || c == 0x7f) {
+      const char *digits = "0123456789abcdef";
+      text += "\\x";
+      text += digits[c >> 4];
+      text += digits[c & 15];
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
 const char *scopeName(RecordScope scope) {
   return scope == RecordScope::User ? "the current user" : "all users";
 }
@@ -176,7 +193,7 @@ VersionChoice choose_version(const std::vector<VersionRecord> &records, std::str
 
 std::string version_refusal_message(const VersionChoice &choice, std::string_view tag,
                                     const std::vector<VersionRecord> &records) {
-  std::string asked = std::string(kFeVersionPrefix) + std::string(tag);
+  std::string asked = std::string(kFeVersionPrefix) + shown(tag);
   std::string message;
   switch (choice.outcome) {
     case VersionOutcome::Chosen:
@@ -185,8 +202,8 @@ std::string version_refusal_message(const VersionChoice &choice, std::string_vie
       message = asked + ": no version named (write it after the colon, such as -V:4.6)\n";
       break;
     case VersionOutcome::NoMatch:
-      message = asked + ": no installed version of Vek is " + std::string(tag) +
-                " or begins with " + std::string(tag) + ".\n";
+      message = asked + ": no installed version of Vek is " + shown(tag) + " or begins with " +
+                shown(tag) + ".\n";
       break;
     case VersionOutcome::HomeMissing:
     case VersionOutcome::ProgramMissing:
@@ -198,14 +215,14 @@ std::string version_refusal_message(const VersionChoice &choice, std::string_vie
 
 std::string version_choice_note(const VersionChoice &choice, std::string_view tag,
                                 std::size_t recordCount) {
-  std::string asked = std::string(kFeVersionPrefix) + std::string(tag);
+  std::string asked = std::string(kFeVersionPrefix) + shown(tag);
   if (!choice.record)
     return asked + ": none of the " + std::to_string(recordCount) + " records matches";
   std::string note = asked + ": chose " + choice.record->label + " (for " +
                      scopeName(choice.record->scope) + ", InstallPath " + choice.record->home +
                      "): the newest of the " + std::to_string(choice.candidates.size()) + " of " +
                      std::to_string(recordCount) + " records whose version is or begins with " +
-                     std::string(tag) + " (";
+                     shown(tag) + " (";
   for (std::size_t i = 0; i < choice.candidates.size(); i++)
     note += (i ? ", " : "") + choice.candidates[i];
   return note + ")";

@@ -159,6 +159,17 @@ TEST(VersionChoice, TagsAgainstTheInstalledVersions) {
   }
 }
 
+TEST(VersionChoice, ATagCannotWriteLinesOfItsOwn) {
+  const std::string tag = "4\nnothing was started\n\x1b[2J";
+  VersionChoice choice = choose_version(kRecords, tag, "x64", false, installedProgram);
+  EXPECT_EQ(choice.outcome, VersionOutcome::NoMatch);
+  std::string message = version_refusal_message(choice, tag, {});
+  EXPECT_EQ(message.substr(0, message.find('\n') + 1),
+            "-V:4\\x0anothing was started\\x0a\\x1b[2J: no installed version of Vek is "
+            "4\\x0anothing was started\\x0a\\x1b[2J or begins with 4\\x0anothing was started"
+            "\\x0a\\x1b[2J.\n");
+}
+
 TEST(VersionChoice, NothingRecorded) {
   VersionChoice choice = choose_version({}, "4.6", "x64", false, installedProgram);
   EXPECT_EQ(choice.outcome, VersionOutcome::NoMatch);
