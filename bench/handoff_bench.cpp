@@ -8,12 +8,15 @@
 // its launchers. With a second folder, the hand-off and the chain also with
 // launchers built without the child job; with a fifth argument, the hand-off,
 // the chain and open's usage of another build (its Vek.exe and open.exe, the
-// child as Vekterm.exe, its Vekfe as ..\Vek.exe), so that two builds are timed in the same
-// alternated rounds. The lines alternate; each runs at least 30 times. Prints each median and its
-// ratio to the first, then what the launchers cost beyond the minimal ones (or beyond the other
-// build's), as paired differences, and for the other build's the fast cluster of each (each process
-// start under Wine takes either a fast or a slow course, so medians of mixed rounds swing between
-// runs).
+// child as Vekterm.exe, its Vekfe as ..\Vek.exe), so that two builds are timed
+// in the same alternated rounds. The dispatcher's chain runs once more with
+// "-V:" choosing the same home, which the benchmark records for the current
+// user for the length of the run (so the choice reads the registry). The
+// lines alternate; each runs at least 30 times. Prints each median and its
+// ratio to the first, then what the launchers cost beyond the minimal ones (or
+// beyond the other build's, or without -V:), as paired differences, and the
+// fast cluster of each such pair (each process start under Wine takes either a
+// fast or a slow course, so medians of mixed rounds swing between runs).
 //
 //   handoff_bench <folder with Vek.exe, Vekterm.exe (the child), VekSys.exe,
 //                  hop1.exe, hop2.exe, hopvek.exe, open.exe, and Vekfe as
@@ -107,6 +110,37 @@ void printPairedExcess(const std::vector<Chain> &chains, std::string_view chain,
               m * 1000, m / base);
 }
 
+/// path as Windows writes it: a Linux path (as the benchmark's target passes
+/// its folders) below Wine's drive Z:, with backslashes.
+std::string windowsForm(std::string path) {
+  for (char &c : path)
+    if (c == '/')
+      c = '\\';
+  return path.rfind("\\", 0) == 0 && path.rfind("\\\\", 0) != 0 ? "Z:" + path : path;
+}
+
+/// A version record below Software\Tarquel\Vek64 of the current user that
+/// names home, for the length of the benchmark's run: the label is the
+/// benchmark's own, so no installation's record is touched.
+class BenchRecord {
+ public:
+  static constexpr const char *kLabel = "0.0.1 handoff-bench";
+  explicit BenchRecord(const std::string &home) {
+    std::string key = std::string("Software\\Tarquel\\Vek64\\") + kLabel;
+    made_ = RegSetKeyValueA(HKEY_CURRENT_USER, key.c_str(), "InstallPath", REG_SZ, home.c_str(),
+                            DWORD(home.size() + 1)) == ERROR_SUCCESS;
+  }
+  ~BenchRecord() {
+    if (made_)
+      RegDeleteKeyA(HKEY_CURRENT_USER,
+                    (std::string("Software\\Tarquel\\Vek64\\") + kLabel).c_str());
+  }
+  bool made() const { return made_; }
+
+ private:
+  bool made_ = false;
+};
+
 /// The median of the times within 10 ms of the second-lowest (the runs whose
 /// starts all took Wine's fast mode), and how many they are.
 std::pair<double, std::size_t> fastCluster(std::vector<double> v) {
@@ -169,12 +203,19 @@ int main(int argc, char **argv) {
     chains.push_back({"other Vekfe", parentOf(other) + "\\Vek.exe", args, {}});
     chains.push_back({"other open", other + "\\open.exe", " --help", {}});
   }
+  BenchRecord record(windowsForm(parentOf(parentOf(dir))));
+  if (record.made())
+    chains.push_back({"Vekfe -V: chain", parentOf(dir) + "\\Vek.exe", " -V:0.0.1" + args, {}});
   DWORD status = 0;
   for (auto &c : chains)  // warm the file cache
     timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
   for (int i = 0; i < runs; i++)
     for (auto &c : chains) {
-      double t = timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
+      // Wine under load now and then fails a start: such a run is made again,
+      // twice at the most.
+      double t = -1;
+      for (int attempt = 0; attempt < 3 && t < 0; attempt++)
+        t = timeRun(c.program, "\"" + c.program + "\"" + c.args, status);
       if (t < 0) {
         std::fprintf(stderr, "%s failed to run (status or error %lu)\n", c.name, status);
         return 1;
@@ -196,5 +237,7 @@ int main(int argc, char **argv) {
   printPairedExcess(chains, "open's usage", "other open", base);
   printFastClusters(chains, "Vek hand-off", "other hand-off");
   printFastClusters(chains, "Vekfe chain", "other Vekfe");
+  printPairedExcess(chains, "Vekfe -V: chain", "Vekfe chain", base);
+  printFastClusters(chains, "Vekfe -V: chain", "Vekfe chain");
   return 0;
 }

@@ -143,6 +143,7 @@ const std::wstring kAllUsers = L"Anyone who uses this computer (all users)";
 const std::wstring kCurrentUser = L"Only for me";
 
 const std::wstring kOnPath = L"Put Vek on PATH, so that a new console finds Vek";
+const std::wstring kProfile = L"Add a profile for this version to Windows Terminal";
 
 TEST_F(InstallerPages, ScopeComesFirstAndChoosesTheFolderOffered) {
   start(setupExe());
@@ -154,6 +155,8 @@ TEST_F(InstallerPages, ScopeComesFirstAndChoosesTheFolderOffered) {
   EXPECT_FALSE(checked(scope.buttons.at(kCurrentUser)));
   ASSERT_EQ(scope.buttons.count(kOnPath), 1u) << "the choice of PATH";
   EXPECT_TRUE(checked(scope.buttons.at(kOnPath))) << "on by default";
+  ASSERT_EQ(scope.buttons.count(kProfile), 1u) << "the choice of a terminal profile";
+  EXPECT_TRUE(checked(scope.buttons.at(kProfile))) << "on by default";
 
   std::wstring userPrograms = knownFolder(FOLDERID_UserProgramFiles);
   if (userPrograms.empty())
@@ -188,11 +191,13 @@ TEST_F(InstallerPages, ScopeComesFirstAndChoosesTheFolderOffered) {
 TEST_F(InstallerPages, InstallAndUninstallSayWhatTheyDid) {
   const std::wstring folder = knownFolder(FOLDERID_LocalAppData) + L"\\pages test\\Vek";
   remove_tree(knownFolder(FOLDERID_LocalAppData) + L"\\pages test");
-  start(setupExe(), L" /CurrentUser /NoPath /D=" + folder);
+  start(setupExe(), L" /CurrentUser /NoPath /NoTerminalProfile /D=" + folder);
   HWND window = nullptr;
   Page scope = waitForPage(kCurrentUser, &window);
   ASSERT_EQ(scope.buttons.count(kOnPath), 1u);
   EXPECT_FALSE(checked(scope.buttons.at(kOnPath))) << "/NoPath unticks it";
+  ASSERT_EQ(scope.buttons.count(kProfile), 1u);
+  EXPECT_FALSE(checked(scope.buttons.at(kProfile))) << "/NoTerminalProfile unticks it";
   press(window, scope, L"&Next >", IDOK);
   Page where = waitForPage(L"B&rowse...", &window);
   EXPECT_EQ(where.edit, folder);

@@ -18,6 +18,10 @@
 //   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
+//   VekSetupHelper [/out=FILE] app-paths user|machine FOLDER
+//   VekSetupHelper [/out=FILE] app-paths-remove user|machine FOLDER
+//   VekSetupHelper [/out=FILE] terminal-profile user|machine FOLDER VERSION
+//   VekSetupHelper [/out=FILE] terminal-profile-remove user|machine FOLDER VERSION
 //
 // Statuses: helper_status.h (the worst of the steps for several shortcuts).
 // What it found or why it failed: standard output, or FILE. It is a
@@ -28,12 +32,14 @@
 #include <cwchar>
 #include <string>
 
+#include "app_paths.h"
 #include "environment_path.h"
 #include "folder_identity.h"
 #include "helper_output.h"
 #include "helper_status.h"
 #include "installed_files.h"
 #include "shortcuts.h"
+#include "terminal_profile.h"
 
 namespace {
 
@@ -57,6 +63,15 @@ int removeFromPath(const std::wstring &scope, const std::wstring &folder, bool m
                           madeValue);
 }
 
+int terminalProfile(const std::wstring &command, const std::wstring &scope,
+                    const std::wstring &folder, const std::wstring &version) {
+  if (scope != L"user" && scope != L"machine")
+    return kHelperUsage;
+  PathScope which = scope == L"user" ? PathScope::User : PathScope::Machine;
+  return command == L"terminal-profile" ? write_terminal_profile(which, folder, version)
+                                        : remove_terminal_profile(which, folder, version);
+}
+
 int run(int argc, wchar_t **argv) {
   if (argc >= 2 &&
       (std::wcscmp(argv[1], L"shortcut") == 0 || std::wcscmp(argv[1], L"unshortcut") == 0))
@@ -73,11 +88,21 @@ int run(int argc, wchar_t **argv) {
     return removeFromPath(argv[2], argv[3], true);
   if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
     return set_aside_installation(argv[2], argv[3], argv[4]);
+  if (argc == 5 && (std::wcscmp(argv[1], L"terminal-profile") == 0 ||
+                    std::wcscmp(argv[1], L"terminal-profile-remove") == 0))
+    return terminalProfile(argv[1], argv[2], argv[3], argv[4]);
   if (argc != 4)
     return kHelperUsage;
   const std::wstring command = argv[1];
   const std::wstring first = argv[2];
   const std::wstring second = argv[3];
+  if (command == L"app-paths" || command == L"app-paths-remove") {
+    if (first != L"user" && first != L"machine")
+      return kHelperUsage;
+    PathScope scope = first == L"user" ? PathScope::User : PathScope::Machine;
+    return command == L"app-paths" ? record_app_paths(scope, second)
+                                   : unrecord_app_paths(scope, second);
+  }
   if (command == L"path-add" || command == L"path-remove") {
     if (first != L"user" && first != L"machine")
       return kHelperUsage;

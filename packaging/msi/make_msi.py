@@ -169,6 +169,16 @@ def wxs(args, files, codes):
             first = False
     add("</Component>")
     components.append("record")
+    # App Paths name this version's bin\Vek.exe and bin\Vekscript.exe for the
+    # shell (Win+R, `start Vek`), as the installer does for its scope.
+    add(f'<Component Id="apppaths" Guid="{codes.component("apppaths")}" Win64="yes">')
+    for index, program in enumerate(("Vek.exe", "Vekscript.exe")):
+        key = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + program
+        key_path = ' KeyPath="yes"' if index == 0 else ""
+        add(f'<RegistryValue Root="HKLM" Key={quoteattr(key)} Type="string" '
+            f'Value="[#{ids["bin/" + program]}]"{key_path}/>')
+    add("</Component>")
+    components.append("apppaths")
     # bin on PATH: its Environment row is added by msibuild (see add_tables).
     add(f'<Component Id="path" Guid="{codes.component("path")}" Win64="yes"><CreateFolder/>'
         '</Component>')

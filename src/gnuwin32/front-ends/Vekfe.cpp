@@ -20,6 +20,8 @@
 #include "modulename.h"
 #include "vekfe_engine.h"
 #include "vekfe_line.h"
+#include "vekfe_version.h"
+#include "vekfe_version_records.h"
 #include "wide_args_check.h"
 
 namespace {
@@ -104,10 +106,35 @@ std::optional<int> refuseMissingEngine(const std::string &home, const std::strin
   return kFeEngineMissing;
 }
 
+/// The home to start from: the installed version that "-V:TAG" chooses, or
+/// this program's own. std::nullopt, the report written and the status in
+/// status, when there is none.
+std::optional<std::string> homeToStart(const VersionRequest &version, const FeOptions &options,
+                                       bool script, int &status) {
+  if (version) {
+    status = kFeNoSuchVersion;
+    return chosen_version_home(version.tag(), options.arch, script);
+  }
+  OwnedHome home = take_home(2);
+  if (!home) {
+    std::fputs("Invalid VEK_HOME\n", stderr);
+    status = kFeNoHome;
+    return std::nullopt;
+  }
+  return std::string(home.get());
+}
+
 /// The dispatcher's run; returns its exit status.
 int dispatch(int argc, char **argv) {
   if (std::optional<int> refused = refuse_unpassable_arguments())
     return *refused;  // before anything is read
+  // "-V:TAG" first chooses an installed version: what follows is read as if
+  // it came first.
+  VersionRequest version(argc, argv);
+  if (version) {
+    argc = version.argc();
+    argv = version.argv();
+  }
   FeOptions options = parse_fe_options(argc, argv, std::getenv("VEK_ARCH"));
   if (options.action == FeAction::Usage) {
     Usage(argv[0], kFeDefaultArch);
@@ -122,15 +149,13 @@ int dispatch(int argc, char **argv) {
                  std::getenv("VEK_ARCH"));
     return kFeBadArch;
   }
-  OwnedHome home = take_home(2);
-  if (!home) {
-    std::fputs("Invalid VEK_HOME\n", stderr);
-    return kFeNoHome;
-  }
   const char *name = argc > 0 ? argv[0] : "";
   bool script = names_script_runner(name);
-  std::string homeText = home.get();
-  home.reset();
+  int refusal = 0;
+  std::optional<std::string> chosenHome = homeToStart(version, options, script, refusal);
+  if (!chosenHome)
+    return refusal;
+  std::string homeText = *chosenHome;
   Child child = fe_child(homeText, options.arch, script, options.cmdarg, argc, argv);
   StartPlan plan = plan_child(child);
   if (refused_for_bound(plan))

@@ -58,6 +58,9 @@ inline constexpr int kFeNoHome = 1;
 /// When an engine library that the program to start loads is missing from
 /// its architecture folder.
 inline constexpr int kFeEngineMissing = 31;
+/// When "-V:TAG" chooses no installed version that can be started (none
+/// matches, its home or its program is missing, or TAG is empty).
+inline constexpr int kFeNoSuchVersion = 32;
 
 // The engine's front-ends, Vekterm and Vekgui.
 
