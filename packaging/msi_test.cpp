@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "package_testing.h"
@@ -457,15 +458,21 @@ TEST_F(Msi, RemovalKeepsAnEditedConfigurationAndSaysSo) {
   const Package p = released();
   const std::wstring settings = p.dir() + L"\\etc\\Vekcmd_environ";
   const std::string mine = "MY_SETTING=1\n";
-  for (bool before : {false, true}) {
-    SCOPED_TRACE(before ? "there before the installation" : "edited after it");
+  // The third: set aside by a removal that was killed before it put the file
+  // back (Wine rolls nothing back), then removed again.
+  for (const char *when : {"edited after the installation", "there before it", "set aside"}) {
+    SCOPED_TRACE(when);
+    const std::string_view how = when;
     remove_tree(p.dir());
-    if (before)
+    if (how == "there before it")
       write_file(settings, mine);
     ASSERT_EQ(install(p).status, 0u);
-    if (!before)
+    if (how != "there before it")
       write_file(settings, mine);
-    EXPECT_EQ(read_file(settings), mine);
+    if (how == "set aside")
+      ASSERT_TRUE(MoveFileW(settings.c_str(), (settings + L".vek-kept").c_str()));
+    else
+      EXPECT_EQ(read_file(settings), mine);
     const std::wstring log = scratch_dir(L"msi-log") + L"\\remove.log";
     RunResult r = msiexec(L"/x " + p.productCode + L" /l*v " + quote_for_test(log));
     ASSERT_EQ(r.status, 0u) << r.err;

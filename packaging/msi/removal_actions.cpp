@@ -92,7 +92,10 @@ std::vector<std::wstring> editedConfiguration(MSIHANDLE install, const std::wstr
       continue;
     const std::wstring relative = entry.substr(blank + 1);
     const std::wstring path = home + L"\\" + relative;
-    if (!isFile(path) || fileSha256(path) == narrowAscii(entry.substr(0, blank)))
+    // Set aside by a removal that was cut short (Wine rolls nothing back):
+    // still the administrator's, and put back this time.
+    const bool setAside = !isFile(path) && isFile(path + kAsideSuffix);
+    if (!setAside && (!isFile(path) || fileSha256(path) == narrowAscii(entry.substr(0, blank))))
       continue;
     kept.push_back(relative);
     log_line(install, L"Kept " + path +
@@ -245,6 +248,8 @@ extern "C" __declspec(dllexport) UINT __stdcall KeepEdited(MSIHANDLE install) {
   for (std::size_t i = 1; i < lines.size(); i++) {
     const std::wstring path = home + L"\\" + lines[i];
     const std::wstring aside = path + kAsideSuffix;
+    if (!isFile(path) && isFile(aside))
+      continue;  // set aside already, by a removal cut short
     if (!MoveFileExW(path.c_str(), aside.c_str(), MOVEFILE_REPLACE_EXISTING)) {
       log_line(install, L"Could not set aside " + path + L" to keep it: error " +
                             std::to_wstring(GetLastError()));
