@@ -180,7 +180,10 @@ void sayListProblem(const std::wstring &folder, const InstalledList &list) {
   const std::wstring path = folder + L"\\" + kManifestName;
   if (list.state == InstalledList::State::CannotRead)
     say(L"The list of installed files " + path + L" could not be read: " +
-        system_message(list.error) + L" Close the program that holds it open, then try again.");
+        system_message(list.error) +
+        (list.error == ERROR_SHARING_VIOLATION || list.error == ERROR_LOCK_VIOLATION
+             ? L" Close the program that holds it open, then try again."
+             : L""));
   else if (list.state == InstalledList::State::Unreadable)
     say(L"The list of installed files " + path +
         L" is unreadable (it was changed after it was installed), so no file in " + folder +
