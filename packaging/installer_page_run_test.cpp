@@ -319,6 +319,47 @@ Box waitForBox(const std::wstring &button) {
   return box;
 }
 
+BOOL CALLBACK findEdit(HWND child, LPARAM into) {
+  wchar_t className[64] = L"";
+  GetClassNameW(child, className, 64);
+  if (!IsWindowVisible(child) || _wcsicmp(className, L"Edit") != 0)
+    return TRUE;
+  *reinterpret_cast<HWND *>(into) = child;
+  return FALSE;
+}
+
+// The folder page follows the rule of /D=: a forward slash is refused with a
+// message and the page stays, where NSIS itself would drop the slash without
+// a word (C:\Tools/Vek would install into C:\ToolsVek).
+TEST_F(InstallerPages, TheFolderPageRefusesAForwardSlash) {
+  const std::wstring top = knownFolder(FOLDERID_LocalAppData) + L"\\slash test";
+  remove_tree(top);
+  make_dirs(top);
+  start(setupExe(), L" /CurrentUser /NoPath");
+  HWND window = nullptr;
+  Page scope = waitForPage(kCurrentUser, &window);
+  press(window, scope, L"&Next >", IDOK);
+  Page where = waitForPage(L"B&rowse...", &window);
+  HWND edit = nullptr;
+  EnumChildWindows(window, findEdit, reinterpret_cast<LPARAM>(&edit));
+  ASSERT_NE(edit, nullptr);
+  const std::wstring typed = top + L"\\Tools/Vek";
+  SendMessageTimeoutW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(typed.c_str()),
+                      SMTO_ABORTIFHUNG, 2000, nullptr);
+  press(window, where, L"&Install", IDOK);
+  Box box = waitForBox(L"OK");
+  ASSERT_NE(box.window, nullptr) << "a message says why";
+  EXPECT_NE(box.page.labels.find(L"forward slash"), std::wstring::npos) << narrow(box.page.labels);
+  PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(box.page.buttons.at(L"OK")));
+  where = waitForPage(L"B&rowse...", &window);
+  EXPECT_EQ(where.buttons.count(L"&Install"), 1u) << "still on the folder page";
+  EXPECT_EQ(tree_files(top).size(), 0u) << "nothing installed, into C:\\ToolsVek or anywhere";
+  EXPECT_FALSE(file_exists(top + L"\\ToolsVek"));
+  close();
+  remove_tree(top);
+}
+
 // With pages, programs of the installation that are running are named and
 // the user is asked to close them: cancel stays on the folder page and
 // changes nothing, retry once they are closed installs.

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "package_testing.h"
@@ -203,6 +204,45 @@ void expectInstalled(const Package &p, const std::wstring &dir) {
   EXPECT_EQ(stringValue(entry, L"Publisher"), L"The Vek Development Team");
 }
 
+std::optional<DWORD> dwordValue(const std::wstring &key, const std::wstring &name) {
+  auto tree = reg_read_tree(HKEY_LOCAL_MACHINE, key);
+  if (!tree || !tree->values.count(name) || tree->values.at(name).type != REG_DWORD ||
+      tree->values.at(name).data.size() != sizeof(DWORD))
+    return std::nullopt;
+  DWORD value = 0;
+  std::copy_n(tree->values.at(name).data.data(), sizeof value, reinterpret_cast<BYTE *>(&value));
+  return value;
+}
+
+/// The size of the files below root in KiB, rounded up.
+DWORD kib(const std::wstring &root) {
+  unsigned long long bytes = 0;
+  for (const auto &[path, size] : tree_files(root))
+    bytes += size;
+  return static_cast<DWORD>((bytes + 1023) / 1024);
+}
+
+std::wstring parentOf(const std::wstring &path) { return path.substr(0, path.find_last_of(L'\\')); }
+
+/// The product keys' values, which name the current version.
+std::map<std::wstring, std::optional<std::wstring>> currentRecord() {
+  std::map<std::wstring, std::optional<std::wstring>> values;
+  for (const wchar_t *key : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"})
+    for (const wchar_t *name : {L"InstallPath", L"Current Version"})
+      values[std::wstring(key) + L"\\" + name] = stringValue(key, name);
+  return values;
+}
+
+std::map<std::wstring, std::optional<std::wstring>> recordNaming(const Package &p,
+                                                                 const std::wstring &dir) {
+  std::map<std::wstring, std::optional<std::wstring>> values;
+  for (const wchar_t *key : {L"Software\\Tarquel\\Vek", L"Software\\Tarquel\\Vek64"}) {
+    values[std::wstring(key) + L"\\InstallPath"] = dir;
+    values[std::wstring(key) + L"\\Current Version"] = p.label();
+  }
+  return values;
+}
+
 struct Msi : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(file_exists(released().msi)) << "no package at " << narrow(released().msi);
@@ -295,7 +335,9 @@ TEST_F(Msi, RepairRestoresADeletedProgramAndKeepsAChangedConfiguration) {
   EXPECT_EQ(read_file(program), original);
   EXPECT_EQ(read_file(settings), changed) << "the administrator's configuration stays";
   ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_EQ(read_file(settings), changed) << "removal keeps it too";
   expectRegistryAsBefore();
+  remove_tree(p.dir());
 }
 
 TEST_F(Msi, AnotherBuildOfTheVersionReplacesItAndKeepsAChangedConfiguration) {
@@ -315,7 +357,9 @@ TEST_F(Msi, AnotherBuildOfTheVersionReplacesItAndKeepsAChangedConfiguration) {
   EXPECT_EQ(stringValue(L"Software\\Tarquel\\Vek", L"InstallPath"), first.dir());
   ASSERT_EQ(uninstall(second).status, 0u);
   EXPECT_FALSE(file_exists(first.dir() + L"\\bin"));
+  EXPECT_EQ(read_file(settings), changed) << "removal keeps it too";
   expectRegistryAsBefore();
+  remove_tree(first.dir());
 }
 
 // As the NSIS installer's: each version in its own folder, side by side; the
@@ -371,6 +415,101 @@ TEST_F(Msi, RefusesAVersionThatTheInstallerInstalledForAllUsers) {
   EXPECT_FALSE(file_exists(released().dir()));
   reg_delete_tree(HKEY_LOCAL_MACHINE, entry);
   expectRegistryAsBefore();
+}
+
+// The entry in the list of installed programs says where the installation is
+// and its size; removal takes the folders that the package made, once empty,
+// and no folder that was there before it.
+TEST_F(Msi, TheEntryNamesItsFolderAndRemovalTakesTheFoldersItMade) {
+  const Package p = released();
+  const std::wstring own = parentOf(p.dir());
+  remove_tree(p.dir());
+  RemoveDirectoryW(own.c_str());  // left empty by an earlier run
+  ASSERT_FALSE(file_exists(own));
+  ASSERT_EQ(install(p).status, 0u);
+  const std::wstring entry = kUninstall + p.productCode;
+  EXPECT_EQ(stringValue(entry, L"InstallLocation"), p.dir());
+  EXPECT_EQ(dwordValue(entry, L"EstimatedSize"), kib(unpackedZip())) << "the tree's size in KiB";
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_FALSE(file_exists(p.dir()));
+  EXPECT_FALSE(file_exists(own)) << "the package's own folder above it, which it made";
+  expectRegistryAsBefore();
+
+  // In a folder of the administrator's choice: that folder goes, the ones
+  // above it stay, and so does an empty Program Files\\Vek made by someone else.
+  make_dirs(own);
+  const std::wstring above = scratch_dir(L"msi-made");
+  const std::wstring dir = above + L"\\" + widen("Mein Vëk ") + kVersion;
+  ASSERT_EQ(install(p, L" INSTALLDIR=" + quote_for_test(dir)).status, 0u);
+  EXPECT_EQ(stringValue(entry, L"InstallLocation"), dir);
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_FALSE(file_exists(dir));
+  EXPECT_TRUE(file_exists(above));
+  EXPECT_TRUE(file_exists(own)) << "not the package's to remove";
+  RemoveDirectoryW(own.c_str());
+  expectRegistryAsBefore();
+}
+
+// A configuration file that is not as the package installed it is the
+// administrator's: edited after the installation, or kept by an earlier
+// uninstaller (NeverOverwrite then left it in place). Removal keeps it, with
+// its folder, says so in its log, and takes everything else.
+TEST_F(Msi, RemovalKeepsAnEditedConfigurationAndSaysSo) {
+  const Package p = released();
+  const std::wstring settings = p.dir() + L"\\etc\\Vekcmd_environ";
+  const std::string mine = "MY_SETTING=1\n";
+  // The third: set aside by a removal that was killed before it put the file
+  // back (Wine rolls nothing back), then removed again.
+  for (const char *when : {"edited after the installation", "there before it", "set aside"}) {
+    SCOPED_TRACE(when);
+    const std::string_view how = when;
+    remove_tree(p.dir());
+    if (how == "there before it")
+      write_file(settings, mine);
+    ASSERT_EQ(install(p).status, 0u);
+    if (how != "there before it")
+      write_file(settings, mine);
+    if (how == "set aside")
+      ASSERT_TRUE(MoveFileW(settings.c_str(), (settings + L".vek-kept").c_str()));
+    else
+      EXPECT_EQ(read_file(settings), mine);
+    const std::wstring log = scratch_dir(L"msi-log") + L"\\remove.log";
+    RunResult r = msiexec(L"/x " + p.productCode + L" /l*v " + quote_for_test(log));
+    ASSERT_EQ(r.status, 0u) << r.err;
+    const auto left = contents(p.dir());
+    EXPECT_EQ(left.size(), 1u) << "the administrator's file alone stays";
+    EXPECT_EQ(left.count("etc\\Vekcmd_environ"), 1u);
+    EXPECT_EQ(read_file(settings), mine);
+    EXPECT_NE(read_file(log).find("Kept " + narrow(settings)), std::string::npos)
+        << "the log says what was kept";
+    EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + p.productCode));
+    expectRegistryAsBefore();
+  }
+  remove_tree(p.dir());
+}
+
+// Two versions side by side, either removed first: the other keeps its
+// record, and the product keys name the newest version still installed (as
+// the NSIS uninstaller leaves them). Removing both leaves the record as before.
+TEST_F(Msi, RemovingEitherOfTwoVersionsLeavesTheOtherRecorded) {
+  const Package older = released(), newer = next();
+  for (bool newerFirst : {true, false}) {
+    SCOPED_TRACE(newerFirst ? "the newer removed first" : "the older removed first");
+    ASSERT_EQ(install(older).status, 0u);
+    ASSERT_EQ(install(newer).status, 0u);
+    EXPECT_EQ(currentRecord(), recordNaming(newer, newer.dir())) << "the one installed last";
+    const Package &removed = newerFirst ? newer : older;
+    const Package &stays = newerFirst ? older : newer;
+    ASSERT_EQ(uninstall(removed).status, 0u);
+    EXPECT_EQ(currentRecord(), recordNaming(stays, stays.dir()));
+    for (const wchar_t *key : {L"Software\\Tarquel\\Vek\\", L"Software\\Tarquel\\Vek64\\"}) {
+      EXPECT_EQ(stringValue(key + stays.label(), L"InstallPath"), stays.dir());
+      EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, key + removed.label()));
+    }
+    EXPECT_EQ(contents(stays.dir()), contents(unpackedZip())) << "the other stays whole";
+    ASSERT_EQ(uninstall(stays).status, 0u);
+    expectRegistryAsBefore();
+  }
 }
 
 // Windows Installer runs one installation at a time: while one holds the

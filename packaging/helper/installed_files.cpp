@@ -132,6 +132,63 @@ std::optional<std::vector<ManifestEntry>> readManifest(const std::wstring &path)
   return parse_manifest(*text);
 }
 
+/// An installation's own list (folder\Uninstall.sha256) as read: its entries,
+/// or why there are none.
+struct InstalledList {
+  enum class State { Read, Missing, CannotRead, Unreadable } state;
+  std::vector<ManifestEntry> entries;
+  DWORD error = 0;  ///< with CannotRead: why it could not be opened or read
+  explicit operator bool() const { return state == State::Read; }
+};
+
+/// Reads an installation's list. A list that another program holds open, or
+/// that this user may not read, could not be read: that says nothing of its
+/// form. One that names no file at all is unreadable: the installer's list
+/// always names at least the uninstaller's own files, so an empty one was
+/// emptied after it was written.
+InstalledList readInstalledList(const std::wstring &path) {
+  using State = InstalledList::State;
+  File f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f.ok()) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return {State::Missing, {}, error};
+    return {State::CannotRead, {}, error};
+  }
+  std::string text;
+  char buf[65536];
+  for (DWORD n = 0;;) {
+    if (!ReadFile(f.get(), buf, sizeof buf, &n, nullptr))
+      return {State::CannotRead, {}, GetLastError()};
+    if (n == 0)
+      break;
+    text.append(buf, n);
+  }
+  std::optional<std::vector<ManifestEntry>> entries = parse_manifest(text);
+  if (!entries || entries->empty())
+    return {State::Unreadable, {}, 0};
+  return {State::Read, std::move(*entries), 0};
+}
+
+/// Says why the installation's list in folder cannot serve.
+void sayListProblem(const std::wstring &folder, const InstalledList &list) {
+  const std::wstring path = folder + L"\\" + kManifestName;
+  if (list.state == InstalledList::State::CannotRead)
+    say(L"The list of installed files " + path + L" could not be read: " +
+        system_message(list.error) +
+        (list.error == ERROR_SHARING_VIOLATION || list.error == ERROR_LOCK_VIOLATION
+             ? L" Close the program that holds it open, then try again."
+             : L""));
+  else if (list.state == InstalledList::State::Unreadable)
+    say(L"The list of installed files " + path +
+        L" is unreadable (it was changed after it was installed), so no file in " + folder +
+        L" could be told from yours. Put back " + kManifestName +
+        L" as it was installed, then try again.");
+  else if (list.state == InstalledList::State::Missing)
+    say(L"The list of installed files (" + std::wstring(kManifestName) + L") is missing.");
+}
+
 std::optional<std::vector<ManifestEntry>> readNewManifest(const std::wstring &path) {
   auto entries = readManifest(path);
   if (!entries)
@@ -222,7 +279,15 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
   if (!entries)
     return kHelperFailed;
   const std::wstring manifestPath = folder + L"\\" + kManifestName;
-  auto recorded = readManifest(manifestPath);
+  const InstalledList list = readInstalledList(manifestPath);
+  // Held open by another program: nothing can be told of whose the files are.
+  if (list.state == InstalledList::State::CannotRead) {
+    sayListProblem(folder, list);
+    return kHelperUnreadable;
+  }
+  std::optional<std::vector<ManifestEntry>> recorded;
+  if (list)
+    recorded = list.entries;
   std::vector<std::string> names;
   for (const ManifestEntry &e : *entries)
     names.push_back(e.path);
@@ -241,7 +306,7 @@ int find_foreign_files(const std::wstring &folder, const std::wstring &newManife
     say(utf8_to_utf16(name));
     found++;
   }
-  if (exists(manifestPath) && !recorded) {
+  if (list.state == InstalledList::State::Unreadable) {
     say(kManifestName);
     found++;
   }
@@ -305,15 +370,16 @@ int record_installation(const std::wstring &folder, const std::wstring &newManif
 
 int remove_installation(const std::wstring &folder) {
   const std::wstring manifestPath = folder + L"\\" + kManifestName;
-  auto entries = readManifest(manifestPath);
-  if (!entries) {
+  const InstalledList list = readInstalledList(manifestPath);
+  if (!list) {
     say(L"The list of installed files (" + std::wstring(kManifestName) +
         L") is missing or damaged: no file was removed.");
     return kHelperNoManifest;
   }
+  const std::vector<ManifestEntry> &entries = list.entries;
   int kept = 0;
   int notRemoved = 0;
-  for (const ManifestEntry &e : *entries) {
+  for (const ManifestEntry &e : entries) {
     std::wstring path = join(folder, e.path);
     if (!exists(path))
       continue;
@@ -331,7 +397,7 @@ int remove_installation(const std::wstring &folder) {
   }
   // What was kept is the user's from now on: the list goes in any case.
   deleteFile(manifestPath);
-  for (const std::string &sub : manifest_folders(*entries))
+  for (const std::string &sub : manifest_folders(entries))
     if (!passesReparsePoint(folder, sub))
       RemoveDirectoryW(join(folder, sub).c_str());
   if (notRemoved)
@@ -341,15 +407,14 @@ int remove_installation(const std::wstring &folder) {
 
 int check_installed_list(const std::wstring &folder) {
   const std::wstring manifestPath = folder + L"\\" + kManifestName;
-  if (!exists(manifestPath)) {
-    say(L"The list of installed files (" + std::wstring(kManifestName) + L") is missing.");
-    return kHelperNoManifest;
-  }
-  if (isReparsePoint(manifestPath) || !readManifest(manifestPath)) {
-    say(L"The list of installed files (" + manifestPath + L") is unreadable.");
-    return kHelperUnreadable;
-  }
-  return kHelperDone;
+  InstalledList list = readInstalledList(manifestPath);
+  // A link in its place could name any list.
+  if (list && isReparsePoint(manifestPath))
+    list = {InstalledList::State::Unreadable, {}, 0};
+  if (list)
+    return kHelperDone;
+  sayListProblem(folder, list);
+  return list.state == InstalledList::State::Missing ? kHelperNoManifest : kHelperUnreadable;
 }
 
 namespace {

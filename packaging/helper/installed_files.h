@@ -13,8 +13,10 @@ inline constexpr wchar_t kUninstallerName[] = L"Uninstall.dat";
 
 /// Says which files of the new manifest (and the uninstaller's files) are in
 /// folder without being, unchanged, files of the installation recorded there
-/// (its Uninstall.sha256). kHelperDone when there are none, kHelperNotDone
-/// when there are, kHelperFailed when the new manifest cannot be read.
+/// (its Uninstall.sha256; an unreadable one counts among them). kHelperDone
+/// when there are none, kHelperNotDone when there are, kHelperUnreadable (and
+/// says why) when that Uninstall.sha256 is there but could not be read (another
+/// program holds it open), kHelperFailed when the new manifest cannot be read.
 int find_foreign_files(const std::wstring &folder, const std::wstring &newManifest);
 
 /// Says which files of the manifest that are in folder a program holds open
@@ -38,8 +40,9 @@ int record_installation(const std::wstring &folder, const std::wstring &newManif
 int remove_installation(const std::wstring &folder);
 
 /// Whether folder\Uninstall.sha256 can be read: kHelperDone, kHelperNoManifest
-/// when it is missing, kHelperUnreadable (says "unreadable") when it is there
-/// but not a list of installed files.
+/// when it is missing, kHelperUnreadable when it is there but could not be read
+/// (held open by another program: says "could not be read") or is not a list
+/// of installed files (edited, emptied: says "unreadable").
 int check_installed_list(const std::wstring &folder);
 
 /// Before an installation into folder: notes in store which of the files it

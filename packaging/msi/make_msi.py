@@ -58,6 +58,36 @@ def content_digest(stage, files):
     return digest.hexdigest()
 
 
+def config_sums(stage, files):
+    """The configuration files (below etc/) with their SHA-256 sums as the
+    package holds them, "SUM PATH" joined by "|": removal keeps one that no
+    longer has these bytes, as the administrator's."""
+    sums = []
+    for path in files:
+        if path.startswith("etc/"):
+            with open(os.path.join(stage, path), "rb") as file:
+                digest = hashlib.sha256(file.read()).hexdigest()
+            sums.append(digest + " " + path.replace("/", "\\"))
+    return "|".join(sums)
+
+
+def package_folders(files):
+    """The folders below the installation that the files need, with
+    backslashes, deepest first: removal takes each once it is empty."""
+    folders = set()
+    for path in files:
+        parts = path.split("/")[:-1]
+        for depth in range(1, len(parts) + 1):
+            folders.add("\\".join(parts[:depth]))
+    return sorted(folders, key=lambda folder: (-folder.count("\\"), folder))
+
+
+def tree_kib(stage, files):
+    """The installation's size in KiB, for the list of installed programs."""
+    size = sum(os.path.getsize(os.path.join(stage, path)) for path in files)
+    return (size + 1023) // 1024
+
+
 class Codes:
     """Every code of one package: the version alone fixes those that Windows
     Installer matches across builds (the upgrade code, the components'), the
@@ -111,6 +141,11 @@ def wxs(args, files, codes):
         "ARPURLINFOABOUT": args.url,
         # The shortcuts start in the profile folder of whoever starts them.
         "VEKSTARTIN": "%USERPROFILE%",
+        # What the removal's actions (removal_actions.cpp) need of the package.
+        "VEKLABEL": args.label,
+        "VEKCONFIGSUMS": config_sums(args.stage, files),
+        "VEKFOLDERS": "|".join(package_folders(files)),
+        "VEKSIZE": str(tree_kib(args.stage, files)),
     }
     for name, value in properties.items():
         add(f'<Property Id="{name}" Value={quoteattr(value)}/>')
@@ -243,6 +278,25 @@ def queries(args, files, ids):
     # 51: sets a property to a formatted text.
     q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
              "VALUES ('VekRecordedFolder', 51, 'INSTALLDIR', '[VEKRECORDEDHOME]')")
+    # The removal's own steps (removal_actions.cpp): what the package cannot
+    # say in its tables. Not when a newer build of this version removes an
+    # older one: they share every component, and nothing goes.
+    removal = 'REMOVE="ALL" AND NOT UPGRADINGPRODUCTCODE'
+    # 1: immediate; 3073: deferred (1024), in the system's context (2048);
+    # 3329: the same, run only by a roll-back (256).
+    removal_actions = [
+        ("VekPlanRemoval", 1, "PlanRemoval", 1510),
+        ("VekWriteCurrent", 3073, "WriteCurrent", 2610),
+        ("VekKeepEditedRollback", 3329, "PutBackEdited", 3480),
+        ("VekKeepEdited", 3073, "KeepEdited", 3490),
+        ("VekFinishRemoval", 3073, "FinishRemoval", 3610),
+    ]
+    # The entry's size, once RegisterProduct has made the entry.
+    q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+             "VALUES ('VekWriteSize', 3073, 'VekMsiActions', 'WriteEstimatedSize')")
+    for action, kind, target, _ in removal_actions:
+        q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+                 f"VALUES ('{action}', {kind}, 'VekMsiActions', '{target}')")
     recorded = "(Installed OR VEKOTHERBUILD) AND VEKRECORDEDHOME"
     sequence = [
         ("InstallExecuteSequence", "FindRelatedProducts", "", 25),
@@ -263,6 +317,9 @@ def queries(args, files, ids):
         # does a configuration file the administrator changed.
         ("InstallExecuteSequence", "RemoveExistingProducts", "", 6501),
     ]
+    sequence += [("InstallExecuteSequence", action, removal, number)
+                 for action, _, _, number in removal_actions]
+    sequence.append(("InstallExecuteSequence", "VekWriteSize", 'NOT REMOVE="ALL"', 6110))
     if args.failing:
         # The tests' package that fails once everything is in place but not
         # yet committed: 19 ends the installation with the message given.
