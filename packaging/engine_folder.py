@@ -18,6 +18,8 @@ import os
 import struct
 import sys
 
+from tree_files import tree_files
+
 STANDIN_MARK = "stand-in engine"
 MACHINE_X86_64 = 0x8664
 PE32_PLUS = 0x20B
@@ -117,14 +119,6 @@ def library_faults(path, wanted):
     return faults
 
 
-def folder_files(folder):
-    names = []
-    for parent, _, files in os.walk(folder):
-        for name in files:
-            names.append(os.path.relpath(os.path.join(parent, name), folder).replace(os.sep, "/"))
-    return sorted(names)
-
-
 def faults_of(args):
     faults = []
     wanted = {}
@@ -140,10 +134,10 @@ def faults_of(args):
         faults += [f"{library} {fault}" for fault in library_faults(path, wanted.get(library, []))]
     theirs = {name.lower() for name in args.front_end_file}
     if args.tree:
-        theirs |= {name.lower() for name in folder_files(args.tree)}
+        theirs |= {name.lower() for name in tree_files(args.tree)}
     # The libraries take the stand-ins' place.
     theirs -= {name.lower() for name in args.library}
-    for name in folder_files(args.engine_dir):
+    for name in tree_files(args.engine_dir):
         if name.lower() in theirs:
             faults.append(f"holds {name}, which the front-ends install: the engine's files may "
                           "not replace theirs")

@@ -31,6 +31,8 @@ import sys
 import time
 import urllib.parse
 
+from tree_files import tree_files
+
 # The pieces of the toolchain that a link can take code from, by the file the
 # linker loaded: (component, file name pattern). The first match wins.
 LIBRARY_COMPONENTS = [
@@ -179,14 +181,6 @@ def read_programs(list_path):
             sys.exit(f"release_notices: no {path} or no link map {map_path}")
         programs[sha256(path)] = components_of(map_path, own_dirs)
     return programs
-
-
-def tree_files(tree):
-    names = []
-    for folder, _, files in os.walk(tree):
-        for name in files:
-            names.append(os.path.relpath(os.path.join(folder, name), tree).replace(os.sep, "/"))
-    return sorted(names, key=lambda n: n.encode("utf-8"))
 
 
 def installer_programs(list_path):
