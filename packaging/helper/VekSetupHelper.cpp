@@ -16,6 +16,13 @@
 //   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
 //   VekSetupHelper [/out=FILE] put-back FOLDER STORE
 //   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
+//   VekSetupHelper [/out=FILE] journal-begin FOLDER user|machine NEW-MANIFEST MADE
+//                              [key:KEY | parent:KEY | link:LINK ...]
+//   VekSetupHelper [/out=FILE] place FOLDER NEW-MANIFEST
+//   VekSetupHelper [/out=FILE] journal-end FOLDER
+//   VekSetupHelper [/out=FILE] journal-recover FOLDER all|installation
+//   VekSetupHelper [/out=FILE] journal-uninstall FOLDER user|machine MADE [NAME=VALUE ...]
+//   VekSetupHelper [/out=FILE] journal-note FOLDER NAME
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
 //
@@ -27,12 +34,14 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "environment_path.h"
 #include "folder_identity.h"
 #include "helper_output.h"
 #include "helper_status.h"
 #include "installed_files.h"
+#include "journal.h"
 #include "shortcuts.h"
 
 namespace {
@@ -57,7 +66,56 @@ int removeFromPath(const std::wstring &scope, const std::wstring &folder, bool m
                           madeValue);
 }
 
+bool isHive(const std::wstring &hive) { return hive == L"user" || hive == L"machine"; }
+
+/// journal-begin's keys, parents and links, each with its prefix.
+int beginJournal(int argc, wchar_t **argv) {
+  if (argc < 6 || !isHive(argv[3]))
+    return kHelperUsage;
+  std::vector<std::wstring> keys, parents, links;
+  for (int i = 6; i < argc; i++) {
+    const std::wstring arg = argv[i];
+    if (arg.starts_with(L"key:"))
+      keys.push_back(arg.substr(4));
+    else if (arg.starts_with(L"parent:"))
+      parents.push_back(arg.substr(7));
+    else if (arg.starts_with(L"link:"))
+      links.push_back(arg.substr(5));
+    else
+      return kHelperUsage;
+  }
+  return begin_install_journal(argv[2], argv[3], argv[4], argv[5], keys, parents, links);
+}
+
+/// The journal's commands; -1 when the command is none of them.
+int journalCommand(int argc, wchar_t **argv) {
+  const std::wstring command = argv[1];
+  if (command == L"journal-begin")
+    return beginJournal(argc, argv);
+  if (command == L"journal-uninstall") {
+    if (argc < 5 || !isHive(argv[3]))
+      return kHelperUsage;
+    return begin_uninstall_journal(argv[2], argv[3], argv[4],
+                                   std::vector<std::wstring>(argv + 5, argv + argc));
+  }
+  if (command == L"journal-recover" && argc == 4 &&
+      (std::wcscmp(argv[3], L"all") == 0 || std::wcscmp(argv[3], L"installation") == 0))
+    return recover_journal(argv[2], std::wcscmp(argv[3], L"all") == 0);
+  if (command == L"journal-end" && argc == 3)
+    return end_install_journal(argv[2]);
+  if (command == L"journal-note" && argc == 4)
+    return say_uninstall_note(argv[2], argv[3]);
+  if (command == L"place" && argc == 4)
+    return place_installed_files(argv[2], argv[3]);
+  if (command.starts_with(L"journal-") || command == L"place")
+    return kHelperUsage;
+  return -1;
+}
+
 int run(int argc, wchar_t **argv) {
+  if (argc >= 2)
+    if (int status = journalCommand(argc, argv); status >= 0)
+      return status;
   if (argc >= 2 &&
       (std::wcscmp(argv[1], L"shortcut") == 0 || std::wcscmp(argv[1], L"unshortcut") == 0))
     return shortcuts(argc - 1, argv + 1);

@@ -191,20 +191,23 @@ bool deleteFile(const std::wstring &path) {
   return !exists(path);
 }
 
+/// Writes the list under a temporary name, through to the disk, then renames
+/// it into place: at every moment the list is whole, the old one or the new.
 bool writeWhole(const std::wstring &path, const std::string &text) {
   std::wstring temporary = path + L".new";
   {
     File f(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
     DWORD n = 0;
     if (!f.ok() || !WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr) ||
-        n != text.size()) {
+        n != text.size() || !FlushFileBuffers(f.get())) {
       say(L"The list of installed files cannot be written: " + system_message(GetLastError()));
       DeleteFileW(temporary.c_str());
       return false;
     }
   }
-  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     say(L"The list of installed files cannot be written: " + system_message(GetLastError()));
     DeleteFileW(temporary.c_str());
     return false;
@@ -220,6 +223,12 @@ unsigned long long fileSize(const std::wstring &path) {
 }
 
 }  // namespace
+
+std::optional<std::string> file_sha256(const std::wstring &path) { return fileSha256(path); }
+
+std::optional<std::vector<ManifestEntry>> read_file_list(const std::wstring &path) {
+  return readManifest(path);
+}
 
 int find_foreign_files(const std::wstring &folder, const std::wstring &newManifest) {
   auto entries = readNewManifest(newManifest);
@@ -319,7 +328,10 @@ int remove_installation(const std::wstring &folder) {
   int notRemoved = 0;
   for (const ManifestEntry &e : *entries) {
     std::wstring path = join(folder, e.path);
-    if (!exists(path))
+    // The uninstaller's own files stay until its entry has gone: until then
+    // the entry must work.
+    const std::wstring name = utf8_to_utf16(e.path);
+    if (!exists(path) || name == kLauncherName || name == kUninstallerName)
       continue;
     if (passesReparsePoint(folder, e.path)) {
       say(L"Kept " + utf8_to_utf16(e.path) +
@@ -333,8 +345,8 @@ int remove_installation(const std::wstring &folder) {
       notRemoved++;
     }
   }
-  // What was kept is the user's from now on: the list goes in any case.
-  deleteFile(manifestPath);
+  // The list stays until the entry has gone (the uninstaller removes it
+  // then): a run cut short is done again from it.
   for (const std::string &sub : manifest_folders(*entries))
     if (!passesReparsePoint(folder, sub))
       RemoveDirectoryW(join(folder, sub).c_str());
