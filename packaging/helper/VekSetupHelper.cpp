@@ -13,9 +13,6 @@
 //   VekSetupHelper [/out=FILE] check-list FOLDER
 //   VekSetupHelper [/out=FILE] folder FOLDER
 //   VekSetupHelper [/out=FILE] same-folder FOLDER FOLDER
-//   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
-//   VekSetupHelper [/out=FILE] put-back FOLDER STORE
-//   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
 //   VekSetupHelper [/out=FILE] journal-begin FOLDER user|machine NEW-MANIFEST MADE
 //                              [key:KEY | parent:KEY | link:LINK ...]
 //   VekSetupHelper [/out=FILE] place FOLDER NEW-MANIFEST
@@ -129,8 +126,6 @@ int run(int argc, wchar_t **argv) {
     return say_full_folder(argv[2]);
   if (argc == 5 && std::wcscmp(argv[1], L"path-remove") == 0 && std::wcscmp(argv[4], L"made") == 0)
     return removeFromPath(argv[2], argv[3], true);
-  if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
-    return set_aside_installation(argv[2], argv[3], argv[4]);
   if (argc != 4)
     return kHelperUsage;
   const std::wstring command = argv[1];
@@ -149,10 +144,6 @@ int run(int argc, wchar_t **argv) {
     return find_files_in_use(first, second);
   if (command == L"record")
     return record_installation(first, second);
-  if (command == L"put-back")
-    return put_back_installation(first, second);
-  if (command == L"keep-configuration")
-    return keep_configuration(first, second);
   if (command == L"same-folder")
     return compare_folders(first, second);
   return kHelperUsage;

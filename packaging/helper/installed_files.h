@@ -55,22 +55,4 @@ int remove_installation(const std::wstring &folder);
 /// but not a list of installed files.
 int check_installed_list(const std::wstring &folder);
 
-/// Before an installation into folder: notes in store which of the files it
-/// will write are absent, and copies into store those that are there with
-/// other bytes (the uninstaller's files always), so that put_back_installation
-/// can leave folder exactly as it was. kHelperDone or kHelperFailed.
-int set_aside_installation(const std::wstring &folder, const std::wstring &newManifest,
-                           const std::wstring &store);
-
-/// Takes back a failed installation: removes the files that were absent and
-/// the folders made for them, copies back those set aside. kHelperDone or
-/// kHelperFailed (and says which could not be put back).
-int put_back_installation(const std::wstring &folder, const std::wstring &store);
-
-/// After the files of an installation were written over one whose
-/// configuration (a file under etc\) the user had edited: each such file
-/// goes back as the user left it, the new default beside it as NAME.new, and
-/// says so. kHelperDone or kHelperFailed.
-int keep_configuration(const std::wstring &folder, const std::wstring &store);
-
 #endif

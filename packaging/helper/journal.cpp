@@ -76,8 +76,7 @@ std::wstring asideCopy(const std::wstring &folder, std::size_t index) {
 /// Renames from over to, the rename itself on disk before it returns.
 bool renameOver(const std::wstring &from, const std::wstring &to) {
   makeWritable(to);
-  return MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
 
 /// Writes bytes to path through to the disk: under a temporary name, flushed,
@@ -210,7 +209,8 @@ void snapshotKey(HKEY hive, const std::wstring &path, Journal &journal) {
   for (DWORD i = 0;; i++) {
     DWORD nameSize = static_cast<DWORD>(name.size());
     DWORD type = 0, size = 0;
-    LSTATUS rc = RegEnumValueW(key.get(), i, name.data(), &nameSize, nullptr, &type, nullptr, &size);
+    LSTATUS rc = RegEnumValueW(key.get(), i, name.data(), &nameSize, nullptr, &type, nullptr,
+                               &size);
     if (rc != ERROR_SUCCESS)
       break;
     data.resize(size);
@@ -388,8 +388,9 @@ bool takeBackRegistry(const Journal &journal) {
       RegDeleteTreeW(hive, utf8_to_utf16(k).c_str());
   for (const std::string &k : journal.keys) {
     HKEY made = nullptr;
-    if (RegCreateKeyExW(hive, utf8_to_utf16(k).c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
-                        nullptr, &made, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(hive, utf8_to_utf16(k).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &made,
+                        nullptr) != ERROR_SUCCESS) {
       ok = false;
       continue;
     }
@@ -416,8 +417,9 @@ bool takeBackPath(const Journal &journal) {
     return false;
   }
   UniqueKey key(opened);
-  LSTATUS rc = journal.path ? (writeValue(key.get(), *journal.path) ? ERROR_SUCCESS : ERROR_WRITE_FAULT)
-                            : RegDeleteValueW(key.get(), kPathName);
+  LSTATUS rc = journal.path
+                   ? (writeValue(key.get(), *journal.path) ? ERROR_SUCCESS : ERROR_WRITE_FAULT)
+                   : RegDeleteValueW(key.get(), kPathName);
   if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) {
     say(L"PATH could not be put back as it was: " + system_message(rc));
     return false;
@@ -563,8 +565,8 @@ int place_installed_files(const std::wstring &folder, const std::wstring &newMan
       say(L"Could not put " + path + L" in place: " + system_message(GetLastError()));
       failed++;
     } else if (keepUsers) {
-      say(L"Kept your " + utf8_to_utf16(e.path) + L"; the new default is " +
-          utf8_to_utf16(e.path) + L".new.");
+      say(L"Kept your " + utf8_to_utf16(e.path) + L"; the new default is " + utf8_to_utf16(e.path) +
+          L".new.");
     }
   }
   return failed ? kHelperFailed : kHelperDone;

@@ -41,14 +41,15 @@ struct JournalLink {
 };
 
 struct Journal {
-  std::string kind;   ///< "install" or "uninstall"
-  std::string hive;   ///< "user" or "machine"
-  std::string made;   ///< the topmost folder the run made (the installation folder or above), or empty
-  std::vector<std::string> keys;        ///< keys below the hive that were there
-  std::vector<std::string> absentKeys;  ///< keys below the hive that were not
+  std::string kind;  ///< "install" or "uninstall"
+  std::string hive;  ///< "user" or "machine"
+  std::string
+      made;  ///< the topmost folder the run made (the installation folder or above), or empty
+  std::vector<std::string> keys;           ///< keys below the hive that were there
+  std::vector<std::string> absentKeys;     ///< keys below the hive that were not
   std::vector<std::string> absentParents;  ///< keys above them that were not (removed once empty)
-  std::vector<JournalValue> values;     ///< every value of the keys that were there
-  std::optional<JournalValue> path;     ///< the PATH value (key and name as read); none: absent
+  std::vector<JournalValue> values;        ///< every value of the keys that were there
+  std::optional<JournalValue> path;        ///< the PATH value (key and name as read); none: absent
   std::vector<JournalLink> links;
   std::vector<JournalFile> files;
   std::vector<std::string> folders;  ///< folders below the installation folder that were there

@@ -15,11 +15,13 @@ Journal sample() {
   j.absentParents = {"Software\\Tarquel"};
   j.absentKeys = {"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vek-4.6.0"};
   j.values = {{"Software\\Tarquel\\Vek", "InstallPath", 1, std::string("C:\\A b\\c\0", 10)},
-              {"Software\\Tarquel\\Vek", "odd\tname\nwith\\escapes\r", 4, std::string("\x01\0\0\0", 4)},
+              {"Software\\Tarquel\\Vek", "odd\tname\nwith\\escapes\r", 4,
+               std::string("\x01\0\0\0", 4)},
               {"Software\\Tarquel\\Vek", "", 3, ""}};
   j.path = JournalValue{"Environment", "Path", 2, "%SystemRoot%;C:\\x"};
   j.links = {{"C:\\Menu\\Vek 4.6.0.lnk", "", false}, {"C:\\Menu\\Vek terminal.lnk", "link1", true}};
-  j.files = {{'A', "bin\\Vek.exe", "ab"}, {'=', "etc\\Vekcmd_environ", "cd"},
+  j.files = {{'A', "bin\\Vek.exe", "ab"},
+             {'=', "etc\\Vekcmd_environ", "cd"},
              {'S', "etc\\Vekcmd_environ.new", "ef"}};
   j.folders = {"bin", "etc"};
   j.notes = {{"WasPath", "C:\\Old"}, {"empty", ""}};
