@@ -52,14 +52,13 @@ struct Place {
 
 Place allUsers() {
   return {"for all users", L" /AllUsers",
-          knownFolder(FOLDERID_ProgramFiles) + L"\\Vek\\Vek-" + kVersion,
-          FOLDERID_CommonPrograms};
+          knownFolder(FOLDERID_ProgramFiles) + L"\\Vek\\Vek-" + kVersion, FOLDERID_CommonPrograms};
 }
 
 Place currentUser() {
   // Below folders that the installer makes, with a blank and non-ASCII letters.
-  const std::wstring folder =
-      knownFolder(FOLDERID_LocalAppData) + L"\\" + widen("K\xc3\xa4lte Tests") + L"\\Vek " + kVersion;
+  const std::wstring folder = knownFolder(FOLDERID_LocalAppData) + L"\\" +
+                              widen("K\xc3\xa4lte Tests") + L"\\Vek " + kVersion;
   return {"for the current user", L" /CurrentUser /D=" + folder, folder, FOLDERID_Programs};
 }
 
@@ -75,8 +74,8 @@ std::wstring uninstallLine(const Place &place) {
 void flatten(const RegTree &tree, const std::wstring &below,
              std::map<std::wstring, std::string> &into) {
   for (const auto &[name, value] : tree.values)
-    into[below + L"\\" + name] =
-        std::to_string(value.type) + ":" + std::string(value.data.begin(), value.data.end());
+    into[below + L"\\" + name] = std::to_string(value.type) + ":" +
+                                 std::string(value.data.begin(), value.data.end());
   for (const auto &[name, sub] : tree.subkeys)
     flatten(sub, below + L"\\" + name, into);
   if (tree.values.empty() && tree.subkeys.empty())
@@ -112,13 +111,13 @@ Snapshot snapshot(const Place &place) {
     for (const std::wstring &key : {kUninstallKey, std::wstring(L"Software\\Tarquel")})
       if (auto tree = reg_read_tree(hive, key))
         flatten(*tree, prefix + key, shot.registry);
-    const std::wstring environment =
-        hive == HKEY_CURRENT_USER ? std::wstring(L"Environment") : kMachineEnvironment;
+    const std::wstring environment = hive == HKEY_CURRENT_USER ? std::wstring(L"Environment")
+                                                               : kMachineEnvironment;
     if (auto tree = reg_read_tree(hive, environment))
       for (const auto &[name, value] : tree->values)
         if (_wcsicmp(name.c_str(), L"Path") == 0)
-          shot.registry[prefix + L"PATH"] =
-              std::to_string(value.type) + ":" + std::string(value.data.begin(), value.data.end());
+          shot.registry[prefix + L"PATH"] = std::to_string(value.type) + ":" +
+                                            std::string(value.data.begin(), value.data.end());
   }
   for (const KNOWNFOLDERID &menu : {FOLDERID_Programs, FOLDERID_CommonPrograms}) {
     const std::wstring folder = knownFolder(menu) + L"\\" + product_name();
@@ -300,13 +299,9 @@ class KilledRuns : public ::testing::Test {
   }
 };
 
-TEST_F(KilledRuns, AFreshInstallForAllUsersCutShortIsTakenBack) {
-  killFreshInstalls(allUsers());
-}
+TEST_F(KilledRuns, AFreshInstallForAllUsersCutShortIsTakenBack) { killFreshInstalls(allUsers()); }
 
-TEST_F(KilledRuns, AFreshInstallForOneUserCutShortIsTakenBack) {
-  killFreshInstalls(currentUser());
-}
+TEST_F(KilledRuns, AFreshInstallForOneUserCutShortIsTakenBack) { killFreshInstalls(currentUser()); }
 
 // The repair's first run puts the new default beside the user's edit
 // (Vekcmd_environ.new); each repair after it, killed or not, leaves exactly
@@ -340,8 +335,10 @@ TEST_F(KilledRuns, ARepairOverTheUsersEditCutShortKeepsTheEdit) {
 }
 
 // An uninstall killed at any moment is finished by the next run of
-// Uninstall.exe; once Uninstall.exe has left the folder (the entry gone
-// before it), by the next run of the installer, which then installs.
+// Uninstall.exe (the entry, while it is left, names one that works), or
+// taken over by the next run of the installer, which installs; every other
+// kill is followed by the installer, and every kill after which
+// Uninstall.exe has left the folder (the entry gone before it).
 TEST_F(KilledRuns, AnUninstallCutShortIsFinished) {
   const Place place = currentUser();
   Tally tally{"an uninstall"};
@@ -356,13 +353,15 @@ TEST_F(KilledRuns, AnUninstallCutShortIsFinished) {
     ASSERT_TRUE(runOrKill(installLine(place), std::nullopt));
     runOrKill(uninstallLine(place), moment);
     tally.kills++;
-    if (file_exists(place.folder + L"\\Uninstall.exe")) {
+    if (tally.kills % 2 == 1 && file_exists(place.folder + L"\\Uninstall.exe")) {
       // The entry, where it is left, names an uninstaller that works.
       runOrKill(uninstallLine(place), std::nullopt);
       expectLike(clean, place, tally, moment);
     } else {
-      EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kUninstallKey))
-          << "killed at " << moment << " ms: an entry naming an Uninstall.exe that is gone";
+      if (!file_exists(place.folder + L"\\Uninstall.exe")) {
+        EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kUninstallKey))
+            << "killed at " << moment << " ms: an entry naming an Uninstall.exe that is gone";
+      }
       runOrKill(installLine(place), std::nullopt);
       expectLike(installed, place, tally, moment);
       runOrKill(uninstallLine(place), std::nullopt);
