@@ -3,7 +3,7 @@
 // that need the system's hashing and shell. The installer and the
 // uninstaller carry it and run it from their temporary folder.
 //
-//   VekSetupHelper [/out=FILE] path-add user|machine FOLDER
+//   VekSetupHelper [/out=FILE] path-add user|machine FOLDER [would]
 //   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER [made]
 //   VekSetupHelper [/out=FILE] first-vek
 //   VekSetupHelper [/out=FILE] foreign FOLDER NEW-MANIFEST
@@ -126,6 +126,13 @@ int run(int argc, wchar_t **argv) {
     return say_full_folder(argv[2]);
   if (argc == 5 && std::wcscmp(argv[1], L"path-remove") == 0 && std::wcscmp(argv[4], L"made") == 0)
     return removeFromPath(argv[2], argv[3], true);
+  // What path-add would do, so that the installer records it before it does.
+  if (argc == 5 && std::wcscmp(argv[1], L"path-add") == 0 && std::wcscmp(argv[4], L"would") == 0) {
+    if (std::wcscmp(argv[2], L"user") != 0 && std::wcscmp(argv[2], L"machine") != 0)
+      return kHelperUsage;
+    return add_to_path(std::wcscmp(argv[2], L"user") == 0 ? PathScope::User : PathScope::Machine,
+                       argv[3], false);
+  }
   if (argc != 4)
     return kHelperUsage;
   const std::wstring command = argv[1];
