@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <random>
@@ -140,6 +141,10 @@ std::string differences(const Snapshot &want, const Snapshot &got) {
         text += std::string(what) + " added: " + narrow(key) + "\n";
   };
   compare(want.files, got.files, "file");
+  // The list of installed files in full: which entry differs.
+  for (const auto &[name, list] : want.files)
+    if (name.ends_with(L".sha256") && got.files.count(name) && got.files.at(name) != list)
+      text += "was:\n" + list + "is:\n" + got.files.at(name);
   compare(want.registry, got.registry, "registry");
   compare(want.shortcuts, got.shortcuts, "shortcut");
   std::map<std::wstring, int> wantFolders, gotFolders;
@@ -224,13 +229,19 @@ std::optional<unsigned> runOrKill(const std::wstring &line, std::optional<unsign
   return length;
 }
 
+/// How many of killMoments' moments are tenths; the others are random.
+constexpr std::size_t kTenths = 9;
+
 /// The moments to kill a run of length ms at: each tenth, and a few at random
-/// (a seed of its own each time, printed so that a failure can be made again).
+/// (a seed of its own each time, printed so that a failure can be made again:
+/// VEK_KILL_SEED gives it).
 std::vector<unsigned> killMoments(unsigned ms) {
   std::vector<unsigned> moments;
-  for (unsigned tenth = 1; tenth <= 9; tenth++)
+  for (unsigned tenth = 1; tenth <= kTenths; tenth++)
     moments.push_back(ms * tenth / 10);
-  const unsigned seed = std::random_device{}();
+  const char *given = std::getenv("VEK_KILL_SEED");
+  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                              : std::random_device{}();
   std::printf("random kill moments from seed %u\n", seed);
   std::mt19937 random(seed);
   for (int i = 0; i < 3; i++)
@@ -257,6 +268,16 @@ void expectLike(const Snapshot &want, const Place &place, Tally &tally, unsigned
     ADD_FAILURE() << tally.what << ", killed at " << moment << " ms: after the next run\n"
                   << differences(want, got);
   }
+}
+
+/// After a random kill, the run that takes it back or finishes it is killed
+/// too (at half the moment, while it is at that work): the run after it must
+/// still leave the machine whole.
+void killTheRecovery(const std::wstring &line, std::size_t index, unsigned moment, Tally &tally) {
+  if (index < kTenths)
+    return;
+  runOrKill(line, moment / 2 + 1);
+  tally.kills++;
 }
 
 class KilledRuns : public ::testing::Test {
@@ -289,11 +310,13 @@ class KilledRuns : public ::testing::Test {
     const Snapshot installed = snapshot(place);
     ASSERT_TRUE(installed.files.count(L"Uninstall.exe")) << "the whole install";
     ASSERT_NO_FATAL_FAILURE(uninstallTo(place, clean));
-    for (unsigned moment : killMoments(*length)) {
-      runOrKill(installLine(place), moment);
+    const std::vector<unsigned> moments = killMoments(*length);
+    for (std::size_t i = 0; i < moments.size(); i++) {
+      runOrKill(installLine(place), moments[i]);
       tally.kills++;
+      killTheRecovery(installLine(place), i, moments[i], tally);
       runOrKill(installLine(place), std::nullopt);
-      expectLike(installed, place, tally, moment);
+      expectLike(installed, place, tally, moments[i]);
       ASSERT_NO_FATAL_FAILURE(uninstallTo(place, clean));
     }
   }
@@ -319,12 +342,15 @@ TEST_F(KilledRuns, ARepairOverTheUsersEditCutShortKeepsTheEdit) {
   const Snapshot repaired = snapshot(place);
   ASSERT_EQ(read_file(environFile), kUsersEdit);
   ASSERT_TRUE(repaired.files.count(L"etc\\Vekcmd_environ.new"));
-  for (unsigned moment : killMoments(*length)) {
-    runOrKill(installLine(place), moment);
+  const std::vector<unsigned> moments = killMoments(*length);
+  for (std::size_t i = 0; i < moments.size(); i++) {
+    runOrKill(installLine(place), moments[i]);
     tally.kills++;
-    EXPECT_EQ(read_file(environFile), kUsersEdit) << "killed at " << moment << " ms";
+    EXPECT_EQ(read_file(environFile), kUsersEdit) << "killed at " << moments[i] << " ms";
+    killTheRecovery(installLine(place), i, moments[i], tally);
+    EXPECT_EQ(read_file(environFile), kUsersEdit) << "its recovery killed too";
     runOrKill(installLine(place), std::nullopt);
-    expectLike(repaired, place, tally, moment);
+    expectLike(repaired, place, tally, moments[i]);
   }
   EXPECT_EQ(read_file(environFile), kUsersEdit);
   runOrKill(uninstallLine(place), std::nullopt);
@@ -349,19 +375,29 @@ TEST_F(KilledRuns, AnUninstallCutShortIsFinished) {
   ASSERT_TRUE(length);
   tally.length = *length;
   ASSERT_TRUE(snapshot(place) == clean);
-  for (unsigned moment : killMoments(*length)) {
+  const std::vector<unsigned> moments = killMoments(*length);
+  for (std::size_t i = 0; i < moments.size(); i++) {
+    const unsigned moment = moments[i];
     ASSERT_TRUE(runOrKill(installLine(place), std::nullopt));
     runOrKill(uninstallLine(place), moment);
+    const bool byUninstaller = i % 2 == 0 && file_exists(place.folder + L"\\Uninstall.exe");
     tally.kills++;
-    if (tally.kills % 2 == 1 && file_exists(place.folder + L"\\Uninstall.exe")) {
+    if (!file_exists(place.folder + L"\\Uninstall.exe")) {
+      EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kUninstallKey))
+          << "killed at " << moment << " ms: an entry naming an Uninstall.exe that is gone";
+    }
+    if (byUninstaller) {
       // The entry, where it is left, names an uninstaller that works.
-      runOrKill(uninstallLine(place), std::nullopt);
+      killTheRecovery(uninstallLine(place), i, moment, tally);
+      if (file_exists(place.folder + L"\\Uninstall.exe"))
+        runOrKill(uninstallLine(place), std::nullopt);
+      else
+        runOrKill(installLine(place), std::nullopt);  // the killed recovery had gone that far
+      if (file_exists(place.folder + L"\\Uninstall.exe"))
+        runOrKill(uninstallLine(place), std::nullopt);
       expectLike(clean, place, tally, moment);
     } else {
-      if (!file_exists(place.folder + L"\\Uninstall.exe")) {
-        EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kUninstallKey))
-            << "killed at " << moment << " ms: an entry naming an Uninstall.exe that is gone";
-      }
+      killTheRecovery(installLine(place), i, moment, tally);
       runOrKill(installLine(place), std::nullopt);
       expectLike(installed, place, tally, moment);
       runOrKill(uninstallLine(place), std::nullopt);
