@@ -4,7 +4,7 @@
 #         -DUNINSTALL_START=Uninstall.exe [-DEPOCH=seconds]
 #         [-DSIGN_INSTALLER=command -DSIGN_UNINSTALLER=command] -P installer.cmake
 # writes the installer's file lists into WORK (install.nsh: every file of the
-# tree; manifest.sha256: each file's SHA-256, which the installation keeps as
+# tree, each written under its placing name; manifest.sha256: each file's SHA-256, which the installation keeps as
 # Uninstall.sha256; tree.nsh: the longest path in the tree) and runs makensis.
 # The SIGN_ commands (with %1 for the file) sign the installer and uninstaller
 # that makensis makes. The files' dates in the installer are the staged files'
@@ -28,8 +28,10 @@ foreach(file IN LISTS files)
     string(APPEND install "SetOutPath \"$INSTDIR\\${windows_dir}\"\n")
     set(current_dir "${dir}")
   endif()
-  # Through the STAGE define, which names the short folder below.
-  string(APPEND install "File \"\${STAGE}/${file}\"\n")
+  # Through the STAGE define, which names the short folder below; under the
+  # placing name, which the helper renames into place once all are written.
+  get_filename_component(name "${file}" NAME)
+  string(APPEND install "File \"/oname=${name}\${PLACING_SUFFIX}\" \"\${STAGE}/${file}\"\n")
   file(SHA256 "${STAGE}/${file}" sum)
   string(APPEND manifest "${sum}  ${windows_file}\n")
   string(LENGTH "${windows_file}" length)

@@ -1056,6 +1056,77 @@ TEST_F(Installer, TheFolderIsNamedOnceByItsIdentity) {
   remove_tree(root);
 }
 
+/// A PATH value that the installer cannot read as one (not a string): adding
+/// the installation's bin folder to it fails (10).
+const PathValue kUnreadablePath{REG_BINARY, L"C:\\A"};
+
+// A repair that fails puts the earlier installation back byte for byte: the
+// new default that an earlier repair put beside the user's edit stays, and
+// so does a folder of the installation that the user had emptied.
+TEST_F(Installer, AFailedRepairPutsBackByteForByte) {
+  Scope scope = scopes()[1];
+  PathSetAside aside(scope);
+  const std::wstring dir = scope.dir();
+  ASSERT_EQ(install(scope).status, 0u);
+  write_file(dir + L"\\etc\\Vekcmd_environ", "MY_SETTING=1\n");
+  ASSERT_EQ(install(scope).status, 0u);
+  ASSERT_TRUE(file_exists(dir + L"\\etc\\Vekcmd_environ.new"));
+  // The folder of the deepest file, emptied.
+  std::wstring deepest;
+  for (const auto &[path, size] : tree_files(dir))
+    if (std::count(path.begin(), path.end(), L'\\') >
+        std::count(deepest.begin(), deepest.end(), L'\\'))
+      deepest = path;
+  const std::wstring emptied = dir + L"\\" + deepest.substr(0, deepest.rfind(L'\\'));
+  for (const auto &[path, size] : tree_files(emptied))
+    ASSERT_TRUE(DeleteFileW((emptied + L"\\" + path).c_str()));
+  ASSERT_TRUE(file_exists(emptied));
+  writePath(scope, kUnreadablePath);
+  const Snapshot before = snapshot(scope);
+  EXPECT_EQ(install(scope).status, kPathFailed);
+  EXPECT_UNCHANGED(before, snapshot(scope));
+  EXPECT_TRUE(file_exists(emptied)) << "the empty folder of the earlier installation stays";
+  writePath(scope, {REG_EXPAND_SZ, L"C:\\A"});
+  EXPECT_EQ(uninstallStatus(scope), 0u);
+  remove_tree(dir);
+}
+
+// A fresh installation that fails leaves nothing behind, not even the
+// maker's key that VekSetReg made before PATH failed.
+TEST_F(Installer, AFreshInstallThatFailsLeavesNothing) {
+  const std::wstring top = knownFolder(FOLDERID_LocalAppData) + L"\\fails fresh";
+  Scope scope = inFolder(scopes()[1], top + L"\\Vek");
+  remove_tree(top);
+  PathSetAside aside(scope);
+  reg_delete_tree(HKEY_CURRENT_USER, L"Software\\Tarquel");
+  writePath(scope, kUnreadablePath);
+  const Snapshot before = snapshot(scope);
+  EXPECT_EQ(install(scope).status, kPathFailed);
+  EXPECT_UNCHANGED(before, snapshot(scope));
+  EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, L"Software\\Tarquel")) << "not even empty";
+  EXPECT_FALSE(file_exists(top)) << "nor the folders it made";
+}
+
+// The uninstaller removes the installation's folder only when the installer
+// made it: one that was there before (empty, as the user's Documents may
+// be) stays, and so do its repairs' records of it.
+TEST_F(Installer, TheUninstallerRemovesOnlyAFolderThatTheInstallerMade) {
+  const std::wstring mine = knownFolder(FOLDERID_LocalAppData) + L"\\" + widen("my f\xc3\xb6lder");
+  Scope scope = inFolder(scopes()[1], mine);
+  PathSetAside aside(scope);
+  remove_tree(mine);
+  ASSERT_TRUE(CreateDirectoryW(mine.c_str(), nullptr));
+  ASSERT_EQ(install(scope).status, 0u);
+  ASSERT_EQ(install(scope).status, 0u) << "a repair, which keeps what the first run found";
+  uninstall(scope);
+  EXPECT_TRUE(file_exists(mine)) << "the folder that was there before stays";
+  EXPECT_TRUE(tree_files(mine).empty()) << "empty, as it was";
+  ASSERT_TRUE(RemoveDirectoryW(mine.c_str()));
+  ASSERT_EQ(install(scope).status, 0u);
+  uninstall(scope);
+  EXPECT_FALSE(file_exists(mine)) << "the folder the installer made goes";
+}
+
 // PATH comes back exactly as it was: its separators (trailing, doubled, alone)
 // and, when the installer made the value, no value at all; another spelling
 // of the folder is the folder; a reinstall without PATH takes the installer's

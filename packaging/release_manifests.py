@@ -42,9 +42,10 @@ INSTALLER_RETURN_CODES = [
     (9, "systemNotSupported"),  # Windows older than 10 version 1903
     (10, "contactSupport"),   # PATH could not be changed; all is as it was before
     (11, "installInProgress"),  # another installer or uninstaller of Vek is running
-    (13, "contactSupport"),   # uninstaller: the list of installed files is unreadable
+    (13, "contactSupport"),   # the list of installed files is unreadable or held open
     (14, "contactSupport"),   # uninstaller: installed files that could not be removed stay
     (15, "contactSupport"),   # uninstaller: no list of installed files; no file was removed
+    (16, "contactSupport"),   # an earlier run cut short could not be taken back or finished
 ]
 SCOPES = [("machine", "/AllUsers"), ("user", "/CurrentUser")]
 # What each scope asks of winget. The installer asks for the highest rights the

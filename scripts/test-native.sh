@@ -16,7 +16,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 findings=build-fuzz/findings
 mkdir -p "$findings"
-for fuzzer in environ quoting batch script vekfe cmdtable winpty child search interpreter plan; do
+for fuzzer in environ quoting batch script vekfe cmdtable winpty child search interpreter plan journal; do
   # New inputs go to a scratch corpus: the seeds in the repository stay as they are.
   scratch=build-fuzz/corpus/$fuzzer
   mkdir -p "$scratch"

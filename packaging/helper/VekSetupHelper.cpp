@@ -3,7 +3,7 @@
 // that need the system's hashing and shell. The installer and the
 // uninstaller carry it and run it from their temporary folder.
 //
-//   VekSetupHelper [/out=FILE] path-add user|machine FOLDER
+//   VekSetupHelper [/out=FILE] path-add user|machine FOLDER [would]
 //   VekSetupHelper [/out=FILE] path-remove user|machine FOLDER [made]
 //   VekSetupHelper [/out=FILE] first-vek
 //   VekSetupHelper [/out=FILE] foreign FOLDER NEW-MANIFEST
@@ -13,9 +13,13 @@
 //   VekSetupHelper [/out=FILE] check-list FOLDER
 //   VekSetupHelper [/out=FILE] folder FOLDER
 //   VekSetupHelper [/out=FILE] same-folder FOLDER FOLDER
-//   VekSetupHelper [/out=FILE] set-aside FOLDER NEW-MANIFEST STORE
-//   VekSetupHelper [/out=FILE] put-back FOLDER STORE
-//   VekSetupHelper [/out=FILE] keep-configuration FOLDER STORE
+//   VekSetupHelper [/out=FILE] journal-begin FOLDER user|machine NEW-MANIFEST MADE
+//                              [key:KEY | parent:KEY | link:LINK ...]
+//   VekSetupHelper [/out=FILE] place FOLDER NEW-MANIFEST
+//   VekSetupHelper [/out=FILE] journal-end FOLDER
+//   VekSetupHelper [/out=FILE] journal-recover FOLDER all|installation
+//   VekSetupHelper [/out=FILE] journal-uninstall FOLDER user|machine MADE [NAME=VALUE ...]
+//   VekSetupHelper [/out=FILE] journal-note FOLDER NAME
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
 //   VekSetupHelper [/out=FILE] app-paths user|machine FOLDER
@@ -31,6 +35,7 @@
 
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "app_paths.h"
 #include "environment_path.h"
@@ -38,6 +43,7 @@
 #include "helper_output.h"
 #include "helper_status.h"
 #include "installed_files.h"
+#include "journal.h"
 #include "shortcuts.h"
 #include "terminal_profile.h"
 
@@ -72,7 +78,69 @@ int terminalProfile(const std::wstring &command, const std::wstring &scope,
                                         : remove_terminal_profile(which, folder, version);
 }
 
+bool isHive(const std::wstring &hive) { return hive == L"user" || hive == L"machine"; }
+
+PathScope scopeOf(const std::wstring &hive) {
+  return hive == L"user" ? PathScope::User : PathScope::Machine;
+}
+
+/// journal-begin's keys, parents and links, each with its prefix; "app-paths"
+/// for the App Paths keys and "terminal-profile:VERSION" for that version's
+/// fragment, which the helper knows.
+int beginJournal(int argc, wchar_t **argv) {
+  if (argc < 6 || !isHive(argv[3]))
+    return kHelperUsage;
+  std::vector<std::wstring> keys, parents, links;
+  for (int i = 6; i < argc; i++) {
+    const std::wstring arg = argv[i];
+    if (arg.starts_with(L"key:"))
+      keys.push_back(arg.substr(4));
+    else if (arg.starts_with(L"parent:"))
+      parents.push_back(arg.substr(7));
+    else if (arg.starts_with(L"link:"))
+      links.push_back(arg.substr(5));
+    else if (arg == L"app-paths") {  // the keys that app-paths may change
+      for (std::wstring &key : app_paths_keys())
+        keys.push_back(std::move(key));
+    } else if (arg.starts_with(L"terminal-profile:")) {  // the fragment of that version
+      std::wstring path = terminal_profile_path(scopeOf(argv[3]), arg.substr(17));
+      if (!path.empty())
+        links.push_back(path);
+    } else
+      return kHelperUsage;
+  }
+  return begin_install_journal(argv[2], argv[3], argv[4], argv[5], keys, parents, links);
+}
+
+/// The journal's commands; -1 when the command is none of them.
+int journalCommand(int argc, wchar_t **argv) {
+  const std::wstring command = argv[1];
+  if (command == L"journal-begin")
+    return beginJournal(argc, argv);
+  if (command == L"journal-uninstall") {
+    if (argc < 5 || !isHive(argv[3]))
+      return kHelperUsage;
+    return begin_uninstall_journal(argv[2], argv[3], argv[4],
+                                   std::vector<std::wstring>(argv + 5, argv + argc));
+  }
+  if (command == L"journal-recover" && argc == 4 &&
+      (std::wcscmp(argv[3], L"all") == 0 || std::wcscmp(argv[3], L"installation") == 0))
+    return recover_journal(argv[2], std::wcscmp(argv[3], L"all") == 0);
+  if (command == L"journal-end" && argc == 3)
+    return end_install_journal(argv[2]);
+  if (command == L"journal-note" && argc == 4)
+    return say_uninstall_note(argv[2], argv[3]);
+  if (command == L"place" && argc == 4)
+    return place_installed_files(argv[2], argv[3]);
+  if (command.starts_with(L"journal-") || command == L"place")
+    return kHelperUsage;
+  return -1;
+}
+
 int run(int argc, wchar_t **argv) {
+  if (argc >= 2)
+    if (int status = journalCommand(argc, argv); status >= 0)
+      return status;
   if (argc >= 2 &&
       (std::wcscmp(argv[1], L"shortcut") == 0 || std::wcscmp(argv[1], L"unshortcut") == 0))
     return shortcuts(argc - 1, argv + 1);
@@ -86,8 +154,13 @@ int run(int argc, wchar_t **argv) {
     return say_full_folder(argv[2]);
   if (argc == 5 && std::wcscmp(argv[1], L"path-remove") == 0 && std::wcscmp(argv[4], L"made") == 0)
     return removeFromPath(argv[2], argv[3], true);
-  if (argc == 5 && std::wcscmp(argv[1], L"set-aside") == 0)
-    return set_aside_installation(argv[2], argv[3], argv[4]);
+  // What path-add would do, so that the installer records it before it does.
+  if (argc == 5 && std::wcscmp(argv[1], L"path-add") == 0 && std::wcscmp(argv[4], L"would") == 0) {
+    if (std::wcscmp(argv[2], L"user") != 0 && std::wcscmp(argv[2], L"machine") != 0)
+      return kHelperUsage;
+    return add_to_path(std::wcscmp(argv[2], L"user") == 0 ? PathScope::User : PathScope::Machine,
+                       argv[3], false);
+  }
   if (argc == 5 && (std::wcscmp(argv[1], L"terminal-profile") == 0 ||
                     std::wcscmp(argv[1], L"terminal-profile-remove") == 0))
     return terminalProfile(argv[1], argv[2], argv[3], argv[4]);
@@ -116,10 +189,6 @@ int run(int argc, wchar_t **argv) {
     return find_files_in_use(first, second);
   if (command == L"record")
     return record_installation(first, second);
-  if (command == L"put-back")
-    return put_back_installation(first, second);
-  if (command == L"keep-configuration")
-    return keep_configuration(first, second);
   if (command == L"same-folder")
     return compare_folders(first, second);
   return kHelperUsage;

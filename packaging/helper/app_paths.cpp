@@ -146,6 +146,13 @@ bool carryOut(PathScope scope, std::string_view program, const AppPathPlan &plan
 
 }  // namespace
 
+std::vector<std::wstring> app_paths_keys() {
+  std::vector<std::wstring> keys;
+  for (std::string_view program : kAppPathPrograms)
+    keys.push_back(kAppPaths + utf8_to_utf16(std::string(program)));
+  return keys;
+}
+
 int record_app_paths(PathScope scope, const std::wstring &home) {
   int status = kHelperDone;
   for (std::string_view program : kAppPathPrograms) {

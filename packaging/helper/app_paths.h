@@ -5,6 +5,7 @@
 #define VEK_PACKAGING_HELPER_APP_PATHS_H
 
 #include <string>
+#include <vector>
 
 #include "environment_path.h"
 
@@ -20,5 +21,9 @@ int record_app_paths(PathScope scope, const std::wstring &home);
 /// that name another program stay. kHelperDone, kHelperNotDone when no key
 /// named home, kHelperFailed (and says why).
 int unrecord_app_paths(PathScope scope, const std::wstring &home);
+
+/// The App Paths keys that record_app_paths writes (below the scope's hive),
+/// so that a journal notes them before they change.
+std::vector<std::wstring> app_paths_keys();
 
 #endif

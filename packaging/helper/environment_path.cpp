@@ -127,8 +127,10 @@ void announceChange() {
                       SMTO_ABORTIFHUNG, 5000, &ignored);
 }
 
+/// Edits the scope's PATH value with edit; with write false only says what
+/// the edit would do (the same status), changing nothing.
 template <typename Edit>
-int editPath(PathScope scope, Edit edit, bool removeWhenEmpty = false) {
+int editPath(PathScope scope, Edit edit, bool removeWhenEmpty = false, bool write = true) {
   UniqueKey key;
   if (LSTATUS rc = openEnvironment(scope, key); rc != ERROR_SUCCESS) {
     say(L"The environment's registry key cannot be opened: " + system_message(rc));
@@ -140,6 +142,8 @@ int editPath(PathScope scope, Edit edit, bool removeWhenEmpty = false) {
   std::optional<std::wstring> edited = edit(value->text);
   if (!edited)
     return kHelperNotDone;
+  if (!write)
+    return value->existed ? kHelperDone : kHelperMadeValue;
   value->text = *edited;
   if (removeWhenEmpty && value->text.empty()) {
     // The value that the installer made goes with the entry it made it for.
@@ -156,11 +160,12 @@ int editPath(PathScope scope, Edit edit, bool removeWhenEmpty = false) {
 
 }  // namespace
 
-int add_to_path(PathScope scope, const std::wstring &folder) {
+int add_to_path(PathScope scope, const std::wstring &folder, bool write) {
   const EntryTest names = namesFolder(folder);
-  return editPath(scope, [&](const std::wstring &text) {
-    return with_path_entry(text, folder, names, isVekBin);
-  });
+  return editPath(
+      scope,
+      [&](const std::wstring &text) { return with_path_entry(text, folder, names, isVekBin); },
+      false, write);
 }
 
 int remove_from_path(PathScope scope, const std::wstring &folder, bool madeValue) {

@@ -15,8 +15,9 @@ enum class PathScope { User, Machine };
 /// any spelling: variables, forward slashes, the 8.3 form), and tells running
 /// programs that the environment changed. kHelperDone when it added it,
 /// kHelperMadeValue when it added it to a PATH value it made, kHelperNotDone
-/// when it was there, kHelperFailed (and says why).
-int add_to_path(PathScope scope, const std::wstring &folder);
+/// when it was there, kHelperFailed (and says why). With write false it
+/// changes nothing and gives the status that it would give.
+int add_to_path(PathScope scope, const std::wstring &folder, bool write = true);
 
 /// Removes the last entry naming folder from the scope's PATH, as
 /// add_to_path put it there, and tells running programs; with madeValue a

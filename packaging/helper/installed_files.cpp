@@ -244,20 +244,23 @@ bool deleteFile(const std::wstring &path) {
   return !exists(path);
 }
 
+/// Writes the list under a temporary name, through to the disk, then renames
+/// it into place: at every moment the list is whole, the old one or the new.
 bool writeWhole(const std::wstring &path, const std::string &text) {
   std::wstring temporary = path + L".new";
   {
     File f(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr));
+                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_WRITE_THROUGH, nullptr));
     DWORD n = 0;
     if (!f.ok() || !WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &n, nullptr) ||
-        n != text.size()) {
+        n != text.size() || !FlushFileBuffers(f.get())) {
       say(L"The list of installed files cannot be written: " + system_message(GetLastError()));
       DeleteFileW(temporary.c_str());
       return false;
     }
   }
-  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  if (!MoveFileExW(temporary.c_str(), path.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     say(L"The list of installed files cannot be written: " + system_message(GetLastError()));
     DeleteFileW(temporary.c_str());
     return false;
@@ -273,6 +276,12 @@ unsigned long long fileSize(const std::wstring &path) {
 }
 
 }  // namespace
+
+std::optional<std::string> file_sha256(const std::wstring &path) { return fileSha256(path); }
+
+std::optional<std::vector<ManifestEntry>> read_file_list(const std::wstring &path) {
+  return readManifest(path);
+}
 
 int find_foreign_files(const std::wstring &folder, const std::wstring &newManifest) {
   auto entries = readNewManifest(newManifest);
@@ -381,7 +390,10 @@ int remove_installation(const std::wstring &folder) {
   int notRemoved = 0;
   for (const ManifestEntry &e : entries) {
     std::wstring path = join(folder, e.path);
-    if (!exists(path))
+    // The uninstaller's own files stay until its entry has gone: until then
+    // the entry must work.
+    const std::wstring name = utf8_to_utf16(e.path);
+    if (!exists(path) || name == kLauncherName || name == kUninstallerName)
       continue;
     if (passesReparsePoint(folder, e.path)) {
       say(L"Kept " + utf8_to_utf16(e.path) +
@@ -395,8 +407,8 @@ int remove_installation(const std::wstring &folder) {
       notRemoved++;
     }
   }
-  // What was kept is the user's from now on: the list goes in any case.
-  deleteFile(manifestPath);
+  // The list stays until the entry has gone (the uninstaller removes it
+  // then): a run cut short is done again from it.
   for (const std::string &sub : manifest_folders(entries))
     if (!passesReparsePoint(folder, sub))
       RemoveDirectoryW(join(folder, sub).c_str());
@@ -415,128 +427,4 @@ int check_installed_list(const std::wstring &folder) {
     return kHelperDone;
   sayListProblem(folder, list);
   return list.state == InstalledList::State::Missing ? kHelperNoManifest : kHelperUnreadable;
-}
-
-namespace {
-
-constexpr wchar_t kAsideList[] = L"aside.txt";
-
-/// The files that an installation into folder writes: the new manifest's and
-/// the uninstaller's own three.
-std::optional<std::vector<ManifestEntry>> filesWritten(const std::wstring &newManifest) {
-  auto entries = readNewManifest(newManifest);
-  if (entries)
-    for (const wchar_t *name : {kLauncherName, kUninstallerName, kManifestName})
-      entries->push_back({utf16_to_utf8(name), ""});
-  return entries;
-}
-
-bool copyInto(const std::wstring &from, const std::wstring &to) {
-  for (std::size_t cut = to.find(L'\\', 3); cut != std::wstring::npos;
-       cut = to.find(L'\\', cut + 1))
-    CreateDirectoryW(to.substr(0, cut).c_str(), nullptr);
-  DWORD a = GetFileAttributesW(to.c_str());
-  if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
-    SetFileAttributesW(to.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-  return CopyFileW(from.c_str(), to.c_str(), FALSE);
-}
-
-}  // namespace
-
-int set_aside_installation(const std::wstring &folder, const std::wstring &newManifest,
-                           const std::wstring &store) {
-  auto written = filesWritten(newManifest);
-  if (!written)
-    return kHelperFailed;
-  CreateDirectoryW(store.c_str(), nullptr);
-  auto recorded = readManifest(folder + L"\\" + kManifestName);
-  std::string list;
-  for (const ManifestEntry &e : *written) {
-    std::wstring path = join(folder, e.path);
-    char state = 'A';  // absent: a failed installation removes it
-    if (exists(path)) {
-      const std::optional<std::string> sum = fileSha256(path);
-      const bool edited = recorded && isConfiguration(e.path) && isListed(*recorded, e.path) &&
-                          !isRecorded(*recorded, e.path, path);
-      if (!e.sha256.empty() && sum == e.sha256) {
-        state = '=';  // the same bytes: nothing to put back
-      } else if (copyInto(path, join(store, e.path))) {
-        state = edited ? 'C' : 'S';  // saved: put back from the store; 'C' the user's own
-      } else {
-        say(L"Could not set aside " + path + L": " + system_message(GetLastError()));
-        return kHelperFailed;
-      }
-    }
-    list += state;
-    list += ' ' + e.path + '\n';
-  }
-  return writeWhole(store + L"\\" + kAsideList, list) ? kHelperDone : kHelperFailed;
-}
-
-int put_back_installation(const std::wstring &folder, const std::wstring &store) {
-  std::optional<std::string> list = readWhole(store + L"\\" + kAsideList);
-  if (!list) {
-    say(L"The files set aside cannot be read: " + store);
-    return kHelperFailed;
-  }
-  int failed = 0;
-  std::vector<ManifestEntry> absent;
-  std::string_view rest = *list;
-  while (rest.size() > 2) {
-    std::size_t end = rest.find('\n');
-    std::string relative(rest.substr(2, end - 2));
-    char state = rest[0];
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    std::wstring path = join(folder, relative);
-    bool ok = true;
-    if (state == 'A') {
-      ok = !isFile(path) || deleteFile(path);
-      absent.push_back({relative, ""});
-    } else if (state == 'S' || state == 'C') {
-      ok = copyInto(join(store, relative), path);
-      if (state == 'C' && isFile(path + L".new"))
-        deleteFile(path + L".new");
-    }
-    if (!ok) {
-      say(L"Could not put back " + path + L": " + system_message(GetLastError()));
-      failed++;
-    }
-  }
-  // The folders that the failed installation made, once empty again.
-  for (const std::string &sub : manifest_folders(absent))
-    RemoveDirectoryW(join(folder, sub).c_str());
-  return failed ? kHelperFailed : kHelperDone;
-}
-
-int keep_configuration(const std::wstring &folder, const std::wstring &store) {
-  std::optional<std::string> list = readWhole(store + L"\\" + kAsideList);
-  if (!list) {
-    say(L"The files set aside cannot be read: " + store);
-    return kHelperFailed;
-  }
-  int failed = 0;
-  std::string_view rest = *list;
-  while (rest.size() > 2) {
-    std::size_t end = rest.find('\n');
-    std::string relative(rest.substr(2, end - 2));
-    const char state = rest[0];
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (state != 'C')
-      continue;
-    const std::wstring path = join(folder, relative);
-    const std::wstring fresh = path + L".new";
-    DWORD a = GetFileAttributesW(fresh.c_str());
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
-      SetFileAttributesW(fresh.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
-    if (!MoveFileExW(path.c_str(), fresh.c_str(), MOVEFILE_REPLACE_EXISTING) ||
-        !copyInto(join(store, relative), path)) {
-      say(L"Could not keep your " + utf8_to_utf16(relative) + L": " +
-          system_message(GetLastError()));
-      failed++;
-      continue;
-    }
-    say(L"Kept your " + utf8_to_utf16(relative) + L"; the new default is " +
-        utf8_to_utf16(relative) + L".new.");
-  }
-  return failed ? kHelperFailed : kHelperDone;
 }

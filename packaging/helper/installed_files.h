@@ -4,12 +4,23 @@
 #ifndef VEK_PACKAGING_HELPER_INSTALLED_FILES_H
 #define VEK_PACKAGING_HELPER_INSTALLED_FILES_H
 
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "manifest.h"
 
 /// The installation's own files beside the tree, which the manifest lists too.
 inline constexpr wchar_t kManifestName[] = L"Uninstall.sha256";
 inline constexpr wchar_t kLauncherName[] = L"Uninstall.exe";
 inline constexpr wchar_t kUninstallerName[] = L"Uninstall.dat";
+
+/// The file's SHA-256 in lowercase hex; nullopt when it cannot be read.
+std::optional<std::string> file_sha256(const std::wstring &path);
+
+/// The entries of the list of files at path; nullopt when it cannot be read
+/// or is not such a list.
+std::optional<std::vector<ManifestEntry>> read_file_list(const std::wstring &path);
 
 /// Says which files of the new manifest (and the uninstaller's files) are in
 /// folder without being, unchanged, files of the installation recorded there
@@ -32,8 +43,10 @@ int record_installation(const std::wstring &folder, const std::wstring &newManif
 
 /// Removes each file that folder\Uninstall.sha256 lists and that is still as
 /// it was installed (never through a junction or link, read-only or not),
-/// says which it kept (changed since) or could not remove, then removes the
-/// manifest itself and the emptied folders. kHelperDone when nothing was kept,
+/// but the uninstaller's Uninstall.exe and Uninstall.dat, says which it kept
+/// (changed since) or could not remove, then the emptied folders. The list
+/// itself stays, for a run that does it again; the uninstaller removes it
+/// with its own files, last. kHelperDone when nothing was kept,
 /// kHelperNotDone when changed files were, kHelperNotRemoved when unchanged
 /// ones could not be removed, kHelperNoManifest when there is no readable
 /// manifest (nothing is removed).
@@ -44,23 +57,5 @@ int remove_installation(const std::wstring &folder);
 /// (held open by another program: says "could not be read") or is not a list
 /// of installed files (edited, emptied: says "unreadable").
 int check_installed_list(const std::wstring &folder);
-
-/// Before an installation into folder: notes in store which of the files it
-/// will write are absent, and copies into store those that are there with
-/// other bytes (the uninstaller's files always), so that put_back_installation
-/// can leave folder exactly as it was. kHelperDone or kHelperFailed.
-int set_aside_installation(const std::wstring &folder, const std::wstring &newManifest,
-                           const std::wstring &store);
-
-/// Takes back a failed installation: removes the files that were absent and
-/// the folders made for them, copies back those set aside. kHelperDone or
-/// kHelperFailed (and says which could not be put back).
-int put_back_installation(const std::wstring &folder, const std::wstring &store);
-
-/// After the files of an installation were written over one whose
-/// configuration (a file under etc\) the user had edited: each such file
-/// goes back as the user left it, the new default beside it as NAME.new, and
-/// says so. kHelperDone or kHelperFailed.
-int keep_configuration(const std::wstring &folder, const std::wstring &store);
 
 #endif

@@ -82,6 +82,13 @@ std::string fragmentFor(PathScope scope, const std::wstring &home, const std::ws
 
 }  // namespace
 
+std::wstring terminal_profile_path(PathScope scope, const std::wstring &version) {
+  const std::wstring folder = fragmentFolder(scope);
+  return folder.empty()
+             ? folder
+             : folder + L"\\" + utf8_to_utf16(terminal_fragment_file(utf16_to_utf8(version)));
+}
+
 int write_terminal_profile(PathScope scope, const std::wstring &home, const std::wstring &version) {
   const std::wstring folder = fragmentFolder(scope);
   if (folder.empty()) {

@@ -20,4 +20,8 @@ int write_terminal_profile(PathScope scope, const std::wstring &home, const std:
 /// why).
 int remove_terminal_profile(PathScope scope, const std::wstring &home, const std::wstring &version);
 
+/// The path of version's fragment in the scope's fragment folder, so that a
+/// journal notes it before it changes; empty when the folder is not known.
+std::wstring terminal_profile_path(PathScope scope, const std::wstring &version);
+
 #endif
