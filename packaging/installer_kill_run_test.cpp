@@ -72,25 +72,6 @@ std::wstring uninstallLine(const Place &place) {
   return quote_for_test(place.folder + L"\\Uninstall.exe") + L" /S";
 }
 
-/// Every value below key, by "key\\name", with its type; an empty key too.
-void flatten(const RegTree &tree, const std::wstring &below,
-             std::map<std::wstring, std::string> &into) {
-  for (const auto &[name, value] : tree.values)
-    into[below + L"\\" + name] = std::to_string(value.type) + ":" +
-                                 std::string(value.data.begin(), value.data.end());
-  for (const auto &[name, sub] : tree.subkeys)
-    flatten(sub, below + L"\\" + name, into);
-  if (tree.values.empty() && tree.subkeys.empty())
-    into[below + L"\\"] = "";
-}
-
-std::map<std::wstring, std::string> contents(const std::wstring &root) {
-  std::map<std::wstring, std::string> files;
-  for (const auto &[path, size] : tree_files(root))
-    files[path] = read_file(root + L"\\" + path);
-  return files;
-}
-
 /// What the runs change, in both scopes: the installation's files, the
 /// folders above it, the shortcuts (by what they start), the entry and the
 /// record, App Paths, Windows Terminal's fragments, and both PATH values.
@@ -104,7 +85,7 @@ struct Snapshot {
 
 Snapshot snapshot(const Place &place) {
   Snapshot shot;
-  shot.files = contents(place.folder);
+  shot.files = tree_contents(place.folder);
   for (std::wstring f = place.folder; f.size() > 3; f = f.substr(0, f.rfind(L'\\')))
     if (file_exists(f))
       shot.folders.insert(f);
@@ -113,7 +94,7 @@ Snapshot snapshot(const Place &place) {
     for (const std::wstring &key : {kUninstallKey, std::wstring(L"Software\\Tarquel"),
                                     kAppPathsKey + L"Vek.exe", kAppPathsKey + L"Vekscript.exe"})
       if (auto tree = reg_read_tree(hive, key))
-        flatten(*tree, prefix + key, shot.registry);
+        flatten_registry(*tree, prefix + key, shot.registry);
     const std::wstring environment = hive == HKEY_CURRENT_USER ? std::wstring(L"Environment")
                                                                : kMachineEnvironment;
     if (auto tree = reg_read_tree(hive, environment))
@@ -128,7 +109,7 @@ Snapshot snapshot(const Place &place) {
                                    L"\\Microsoft\\Windows Terminal\\Fragments\\Vek";
     if (file_exists(fragments))
       shot.folders.insert(fragments);
-    for (const auto &[path, text] : contents(fragments))
+    for (const auto &[path, text] : tree_contents(fragments))
       shot.files[fragments + L"\\" + path] = text;
   }
   for (const KNOWNFOLDERID &menu : {FOLDERID_Programs, FOLDERID_CommonPrograms}) {
@@ -296,9 +277,7 @@ class KilledRuns : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(file_exists(setupExe())) << "no installer at " << narrow(setupExe());
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    reg_set_string(HKEY_CURRENT_USER,
-                   L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
-                   L"win10");
+    installer_reports_windows(L"win10");
   }
   void TearDown() override { CoUninitialize(); }
 

@@ -106,10 +106,7 @@ class InstallerPages : public ::testing::Test {
     if (std::optional<std::string> why = missing_display())
       GTEST_SKIP() << *why;
     ASSERT_TRUE(file_exists(setupExe()));
-    // The prefix says Windows 7; the installer wants 10 version 1903 or later.
-    reg_set_string(HKEY_CURRENT_USER,
-                   L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
-                   L"win10");
+    installer_reports_windows(L"win10");
   }
   void start(const std::wstring &program, const std::wstring &options = L"") {
     STARTUPINFOW startup{};

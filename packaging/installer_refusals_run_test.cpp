@@ -64,18 +64,6 @@ Outcome installLogged(const std::wstring &options) { return runLogged(setupExe()
 
 Outcome uninstallLogged(const std::wstring &dir) { return runLogged(dir + L"\\Uninstall.exe"); }
 
-/// Every value below key and its subkeys, by path, with its type and bytes.
-void flatten(const RegTree &tree, const std::wstring &below,
-             std::map<std::wstring, std::string> &into) {
-  for (const auto &[name, value] : tree.values)
-    into[below + L"\\" + name] = std::to_string(value.type) + ":" +
-                                 std::string(value.data.begin(), value.data.end());
-  for (const auto &[name, sub] : tree.subkeys)
-    flatten(sub, below + L"\\" + name, into);
-  if (tree.values.empty() && tree.subkeys.empty())
-    into[below + L"\\"] = "";
-}
-
 /// Files (by their bytes) of the folders given, and the registry of both
 /// hives where an installation writes: the list of installed programs, the
 /// record, PATH.
@@ -95,7 +83,7 @@ Snapshot snapshot(std::initializer_list<std::wstring> folders) {
          {kUninstall, std::wstring(L"Software\\Tarquel"),
           hive == HKEY_CURRENT_USER ? std::wstring(L"Environment") : kMachineEnvironment})
       if (auto tree = reg_read_tree(hive, key))
-        flatten(*tree, prefix + key, shot.items);
+        flatten_registry(*tree, prefix + key, shot.items);
   }
   return shot;
 }
@@ -136,10 +124,7 @@ class HeldOpen {
 struct Refusals : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(file_exists(setupExe())) << "no installer at " << narrow(setupExe());
-    // The prefix says Windows 7; the installer wants 10 version 1903 or later.
-    reg_set_string(HKEY_CURRENT_USER,
-                   L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
-                   L"win10");
+    installer_reports_windows(L"win10");
     // Under Wine this makes the desktop window's process now, as this test's
     // child: made later by the installer, it would hold the installer's
     // output pipes open after the installer ended.

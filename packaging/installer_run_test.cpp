@@ -298,14 +298,6 @@ void expectRemoved(const Scope &scope) {
   EXPECT_FALSE(pathHas(scope, dir + L"\\bin"));
 }
 
-/// Sums of every file below root, to see that a refusal changed nothing.
-std::map<std::wstring, std::string> contents(const std::wstring &root) {
-  std::map<std::wstring, std::string> files;
-  for (const auto &[path, size] : tree_files(root))
-    files[path] = read_file(root + L"\\" + path);
-  return files;
-}
-
 /// Every value below key and its subkeys, by "subkey\\name", with its type.
 void flatten(const RegTree &tree, const std::wstring &below,
              std::map<std::wstring, std::pair<DWORD, std::vector<BYTE>>> &into) {
@@ -328,8 +320,8 @@ struct Snapshot {
 
 Snapshot snapshot(const Scope &scope) {
   Snapshot shot;
-  shot.files = contents(scope.dir());
-  shot.menu = contents(scope.menu());
+  shot.files = tree_contents(scope.dir());
+  shot.menu = tree_contents(scope.menu());
   for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     const std::wstring prefix = hive == HKEY_CURRENT_USER ? L"HKCU" : L"HKLM";
     for (const std::wstring &key : {kUninstallKey, std::wstring(L"Software\\Tarquel")})
@@ -361,21 +353,11 @@ std::string differences(const Snapshot &before, const Snapshot &after) {
 #define EXPECT_UNCHANGED(before, after) \
   EXPECT_TRUE((before) == (after)) << differences((before), (after))
 
-/// The Windows version that Wine reports to the installer alone (the prefix's
-/// own is Windows 7); empty: the prefix's.
-void reportWindows(const std::wstring &version) {
-  const std::wstring key = L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe";
-  if (version.empty())
-    reg_delete_tree(HKEY_CURRENT_USER, key);
-  else
-    reg_set_string(HKEY_CURRENT_USER, key, L"Version", version);
-}
-
 struct Installer : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(file_exists(setupExe())) << "no installer at " << narrow(setupExe());
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    reportWindows(L"win10");
+    installer_reports_windows(L"win10");
   }
   void TearDown() override { CoUninitialize(); }
 };
@@ -612,14 +594,14 @@ TEST_F(Installer, ProgramsRunningChangeNothing) {
   Scope scope = scopes()[1];
   PathSetAside path(scope);
   ASSERT_EQ(install(scope).status, 0u);
-  const auto files = contents(scope.dir());
+  const auto files = tree_contents(scope.dir());
   const auto entry = reg_read_tree(scope.hive, kUninstallKey);
   {
     RunningProgram vek(scope.dir() + L"\\bin\\x64\\Vekscript.exe");
     ASSERT_TRUE(vek.started());
     EXPECT_EQ(install(scope).status, kInUse);
     EXPECT_EQ(uninstallStatus(scope), kInUse);
-    EXPECT_EQ(contents(scope.dir()), files) << "the uninstaller's start is back in its place";
+    EXPECT_EQ(tree_contents(scope.dir()), files) << "the uninstaller's start is back in its place";
     auto after = reg_read_tree(scope.hive, kUninstallKey);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->values.size(), entry->values.size());
@@ -647,7 +629,7 @@ TEST_F(Installer, TheUsersFilesAreNeverOverwrittenNorRemoved) {
     remove_tree(scope.dir());
     write_file(scope.dir() + L"\\" + name, content);
     EXPECT_EQ(install(scope).status, kUsersFiles);
-    EXPECT_EQ(contents(scope.dir()), (std::map<std::wstring, std::string>{{name, content}}));
+    EXPECT_EQ(tree_contents(scope.dir()), (std::map<std::wstring, std::string>{{name, content}}));
     EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
     EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
   }
@@ -665,7 +647,7 @@ TEST_F(Installer, TheUsersFilesAreNeverOverwrittenNorRemoved) {
     EXPECT_EQ(read_file(environFile + L".new"), shipped);
   }
   uninstall(scope);
-  EXPECT_EQ(contents(scope.dir()),
+  EXPECT_EQ(tree_contents(scope.dir()),
             (std::map<std::wstring, std::string>{{L"etc\\Vekcmd_environ", edited}}))
       << "the edited file stays, nothing else (its .new was the installer's)";
   EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
@@ -705,7 +687,7 @@ TEST_F(Installer, RefusalsChangeNothing) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
-    reportWindows(c.windows);
+    installer_reports_windows(c.windows);
     RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser" + c.tail);
     EXPECT_EQ(r.status, c.status);
     EXPECT_FALSE(file_exists(scope.dir()));
@@ -713,7 +695,7 @@ TEST_F(Installer, RefusalsChangeNothing) {
     EXPECT_FALSE(file_exists(longFolder));
     EXPECT_FALSE(reg_key_exists(HKEY_CURRENT_USER, kUninstallKey));
   }
-  reportWindows(L"win10");
+  installer_reports_windows(L"win10");
 }
 
 // On another drive than the temporary folder the uninstaller's start cannot
@@ -906,10 +888,10 @@ TEST_F(Installer, RemovalNeverPassesThroughAJunction) {
     uninstall(scope);
     GTEST_SKIP() << "this Windows makes no junctions";
   }
-  const auto theirs = contents(outside);
+  const auto theirs = tree_contents(outside);
   ASSERT_FALSE(theirs.empty());
   EXPECT_EQ(uninstallStatus(scope), 0u);
-  EXPECT_EQ(contents(outside), theirs) << "nothing behind the junction went";
+  EXPECT_EQ(tree_contents(outside), theirs) << "nothing behind the junction went";
   RemoveDirectoryW((scope.dir() + L"\\share").c_str());
   remove_tree(outside);
   remove_tree(scope.dir());
@@ -956,12 +938,12 @@ TEST_F(Installer, EveryOutcomeHasItsStatusAndItsLog) {
             std::string::npos);
   EXPECT_UNCHANGED(earlier, snapshot(scope));
   DeleteFileW(logFile.c_str());
-  const auto files = contents(scope.dir());
+  const auto files = tree_contents(scope.dir());
   EXPECT_EQ(uninstallStatus(scope), kNoList);
   EXPECT_FALSE(reg_key_exists(scope.hive, kUninstallKey));
   EXPECT_FALSE(reg_key_exists(scope.hive, kRecordKey));
   EXPECT_FALSE(file_exists(scope.menu()));
-  auto left = contents(scope.dir());
+  auto left = tree_contents(scope.dir());
   auto expected = files;
   expected.erase(L"Uninstall.exe");
   left.erase(L"Uninstall.exe");  // until Windows next starts, where it cannot move
@@ -997,13 +979,13 @@ TEST_F(Installer, TheFolderIsNamedOnceByItsIdentity) {
       {"an unknown option", L" /Quiet", kBadOption},
   };
   const Snapshot before = snapshot(fallback);
-  const auto rootBefore = contents(root);
+  const auto rootBefore = tree_contents(root);
   for (const auto &c : refused) {
     SCOPED_TRACE(c.what);
     RunResult r = run_line(quote_for_test(setupExe()) + L" /S /CurrentUser" + c.tail);
     EXPECT_EQ(r.status, c.status);
     EXPECT_UNCHANGED(before, snapshot(fallback));
-    EXPECT_EQ(contents(root), rootBefore);
+    EXPECT_EQ(tree_contents(root), rootBefore);
     EXPECT_FALSE(file_exists(root + L"\\Vek"));
     EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, kUninstallKey));
   }

@@ -120,10 +120,7 @@ struct InstallerVersions : ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(file_exists(setupExe())) << "no installer at " << narrow(setupExe());
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    // Wine's own Windows version is too old for the installer.
-    reg_set_string(HKEY_CURRENT_USER,
-                   L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
-                   L"win10");
+    installer_reports_windows(L"win10");
   }
   void TearDown() override { CoUninitialize(); }
 };

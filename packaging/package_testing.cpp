@@ -12,6 +12,7 @@
 
 #include "package_names.h"
 #include "process.h"
+#include "registry.h"
 #include "text.h"
 #include "trees.h"
 
@@ -118,4 +119,30 @@ bool make_junction(const std::wstring &link, const std::wstring &target) {
   if (!made)
     RemoveDirectoryW(link.c_str());
   return made;
+}
+
+std::map<std::wstring, std::string> tree_contents(const std::wstring &root) {
+  std::map<std::wstring, std::string> files;
+  for (const auto &[path, size] : tree_files(root))
+    files[path] = read_file(root + L"\\" + path);
+  return files;
+}
+
+void flatten_registry(const RegTree &tree, const std::wstring &below,
+                      std::map<std::wstring, std::string> &into) {
+  for (const auto &[name, value] : tree.values)
+    into[below + L"\\" + name] = std::to_string(value.type) + ":" +
+                                 std::string(value.data.begin(), value.data.end());
+  for (const auto &[name, sub] : tree.subkeys)
+    flatten_registry(sub, below + L"\\" + name, into);
+  if (tree.values.empty() && tree.subkeys.empty())
+    into[below + L"\\"] = "";
+}
+
+void installer_reports_windows(const std::wstring &version) {
+  const std::wstring key = L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe";
+  if (version.empty())
+    reg_delete_tree(HKEY_CURRENT_USER, key);
+  else
+    reg_set_string(HKEY_CURRENT_USER, key, L"Version", version);
 }

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "registry.h"
+
 /// The release folder of the build, where the release target puts the ZIP
 /// and the installer.
 std::wstring release_dir();
@@ -29,6 +31,19 @@ void expect_runs_as_installed(const std::wstring &home);
 /// The text of a UTF-16 file with a byte-order mark (as the installer's log
 /// is written); empty when it cannot be read.
 std::wstring read_utf16_file(const std::wstring &path);
+
+/// Every file below root, by its path relative to root, with its bytes.
+std::map<std::wstring, std::string> tree_contents(const std::wstring &root);
+
+/// Every value below tree (read at below), by "below\\subkey\\name", as its
+/// type and bytes ("TYPE:BYTES"); an empty key as "below\\subkey\\" too.
+void flatten_registry(const RegTree &tree, const std::wstring &below,
+                      std::map<std::wstring, std::string> &into);
+
+/// Makes the prefix report version ("win10") to the release's installer,
+/// whose own check wants Windows 10 version 1903 or later (Wine's prefix says
+/// Windows 7); empty: the prefix's own again.
+void installer_reports_windows(const std::wstring &version);
 
 /// Makes link a junction (a mount point) to the folder target; false when
 /// this Windows cannot.
