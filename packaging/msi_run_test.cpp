@@ -94,6 +94,20 @@ RunResult install(const Package &p, const std::wstring &options = L"") {
 }
 RunResult uninstall(const Package &p) { return msiexec(L"/x " + p.productCode); }
 
+/// The release's NSIS installer, run silently for all users (without PATH and
+/// the terminal profile, which these tests do not look at).
+unsigned long installWithSetup() {
+  const std::wstring setup = release_dir() + L"\\" + package_name() + L"-setup.exe";
+  // Wine's own Windows version is too old for the installer.
+  reg_set_string(HKEY_CURRENT_USER,
+                 L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
+                 L"win10");
+  return run_line(quote_for_test(setup) + L" /S /NoPath /NoTerminalProfile /AllUsers").status;
+}
+
+/// The entry of this version that the NSIS installer makes for all users.
+const std::wstring kSetupEntry = kUninstall + L"Vek-" + kVersion;
+
 /// Each file below root, by path, with its size and a 64-bit FNV-1a hash of
 /// its bytes: the file half of a snapshot, short enough to show.
 std::map<std::string, std::string> contents(const std::wstring &root) {
@@ -328,6 +342,9 @@ struct Msi : ::testing::Test {
                                      build_root() + L"\\msi-test\\failing", kVersion)})
       if (reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + p.productCode))
         uninstall(p);
+    if (auto folder = stringValue(kSetupEntry, L"InstallLocation");
+        folder && file_exists(*folder + L"\\Uninstall.exe"))
+      run_line(quote_for_test(*folder + L"\\Uninstall.exe") + L" /S");
     CoUninitialize();
   }
   /// Checks that the machine's registry is as it was before the test.
@@ -621,6 +638,31 @@ TEST_F(Msi, AppPathsNameAnInstallerVersionAfterTheRemoval) {
     reg_delete_tree(HKEY_LOCAL_MACHINE, kAppPaths + L"\\" + program);
   expectRegistryAsBefore();
   remove_tree(p.dir());
+}
+
+// The NSIS installer's version (this one, for all users) beside the package's
+// next one: removing the package names the installer's version when App Paths
+// named the package's, and leaves them naming it when it was installed last.
+TEST_F(Msi, AppPathsBesideTheInstallersVersion) {
+  const Package p = next();
+  const std::wstring setupDir = released().dir();
+  ASSERT_EQ(installWithSetup(), 0u);
+  ASSERT_EQ(install(p).status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(p.dir())) << "the version installed last";
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(setupDir)) << "the installer's, still installed";
+
+  ASSERT_EQ(install(p).status, 0u);
+  ASSERT_EQ(installWithSetup(), 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(setupDir)) << "the version installed last";
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(setupDir)) << "named after the package: it stays";
+
+  // When the uninstaller's process has ended the removal is complete.
+  ASSERT_EQ(run_line(quote_for_test(setupDir + L"\\Uninstall.exe") + L" /S").status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(std::nullopt));
+  expectRegistryAsBefore();
+  remove_tree(setupDir);
 }
 
 // A key that names a program that is not Vek's is the user's, and so is a
