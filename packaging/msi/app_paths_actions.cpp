@@ -43,7 +43,8 @@ struct RawValue {
   std::optional<std::string> text() const {
     if (type != REG_SZ && type != REG_EXPAND_SZ)
       return std::nullopt;
-    std::wstring wide(reinterpret_cast<const wchar_t *>(data.data()), data.size() / sizeof(wchar_t));
+    std::wstring wide(reinterpret_cast<const wchar_t *>(data.data()),
+                      data.size() / sizeof(wchar_t));
     wide.resize(std::min(wide.size(), wide.find(L'\0')));
     return utf16_to_utf8(wide);
   }
@@ -93,8 +94,8 @@ bool namesVek(const std::wstring &value) {
 std::vector<VersionRecord> recordedHomes(std::string_view program) {
   std::vector<VersionRecord> records;
   HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProduct64Key, 0,
-                    KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY, &opened) != ERROR_SUCCESS)
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProduct64Key, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_64KEY,
+                    &opened) != ERROR_SUCCESS)
     return records;
   UniqueKey product(opened);
   wchar_t name[256];
