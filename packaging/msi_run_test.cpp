@@ -677,8 +677,12 @@ TEST_F(Msi, AnotherProgramsAppPathAndTheUsersOwnValuesStay) {
   const auto mine = reg_read_tree(HKEY_LOCAL_MACHINE, vek);
   ASSERT_TRUE(mine);
 
-  ASSERT_EQ(install(p).status, 0u);
+  const std::wstring log = scratch_dir(L"msi-log") + L"\\install.log";
+  ASSERT_EQ(install(p, L" /l*v " + quote_for_test(log)).status, 0u);
   EXPECT_EQ(appPath(L"Vek.exe"), tools + L"\\Vek.exe") << "not the package's to take";
+  EXPECT_NE(read_file(log).find("App Paths\\Vek.exe names another program, which stays."),
+            std::string::npos)
+      << "the log says so";
   EXPECT_EQ(appPath(L"Vekscript.exe"), p.dir() + L"\\bin\\Vekscript.exe");
   ASSERT_EQ(uninstall(p).status, 0u);
   const auto after = reg_read_tree(HKEY_LOCAL_MACHINE, vek);

@@ -269,9 +269,12 @@ extern "C" __declspec(dllexport) UINT __stdcall PlanAppPaths(MSIHANDLE install) 
   const std::wstring home = msi_property(install, L"VEKHOME");
   if (home.empty())
     return ERROR_INSTALL_FAILURE;
-  return set_msi_property(install, L"VekKeepAppPaths", app_paths_after_install(home))
-             ? ERROR_SUCCESS
-             : ERROR_INSTALL_FAILURE;
+  const std::wstring plan = app_paths_after_install(home);
+  for (const std::wstring &line : split(plan, L'\n'))
+    log_line(install, L"App Paths\\" + line.substr(0, line.find(L'\t')) +
+                          L" names another program, which stays.");
+  return set_msi_property(install, L"VekKeepAppPaths", plan) ? ERROR_SUCCESS
+                                                             : ERROR_INSTALL_FAILURE;
 }
 
 /// Deferred, after the component's values are written (installing) or
