@@ -3,9 +3,10 @@
 // ZIP's files byte for byte, the record, PATH, the shortcuts, the entry in the
 // list of installed programs), that repair, another build of the same version
 // and the next version keep a changed configuration file and the versions'
-// policy, that removal takes exactly what was installed, and that a run that
-// fails half-way leaves the machine as it was. Each compares snapshots of
-// files and registry taken before and after.
+// policy, that removal takes exactly what was installed and leaves App Paths
+// naming the newest version still installed (or a program of the user's), and
+// that a run that fails half-way leaves the machine as it was. Each compares
+// snapshots of files and registry taken before and after.
 #include <windows.h>
 
 #include <shlobj.h>
@@ -38,6 +39,7 @@ const std::wstring kProduct = product_name();
 const std::wstring kEnvironment =
     L"SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Environment";
 const std::wstring kUninstall = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const std::wstring kAppPaths = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths";
 
 // msiexec's statuses.
 constexpr unsigned long kInstallFailure = 1603;
@@ -92,6 +94,20 @@ RunResult install(const Package &p, const std::wstring &options = L"") {
 }
 RunResult uninstall(const Package &p) { return msiexec(L"/x " + p.productCode); }
 
+/// The release's NSIS installer, run silently for all users (without PATH and
+/// the terminal profile, which these tests do not look at).
+unsigned long installWithSetup() {
+  const std::wstring setup = release_dir() + L"\\" + package_name() + L"-setup.exe";
+  // Wine's own Windows version is too old for the installer.
+  reg_set_string(HKEY_CURRENT_USER,
+                 L"Software\\Wine\\AppDefaults\\" + package_name() + L"-setup.exe", L"Version",
+                 L"win10");
+  return run_line(quote_for_test(setup) + L" /S /NoPath /NoTerminalProfile /AllUsers").status;
+}
+
+/// The entry of this version that the NSIS installer makes for all users.
+const std::wstring kSetupEntry = kUninstall + L"Vek-" + kVersion;
+
 /// Each file below root, by path, with its size and a 64-bit FNV-1a hash of
 /// its bytes: the file half of a snapshot, short enough to show.
 std::map<std::string, std::string> contents(const std::wstring &root) {
@@ -145,11 +161,12 @@ std::string describe(const RegTree &tree, const std::string &indent = "") {
 }
 
 /// The registry half of a snapshot: the record, PATH, the list of installed
-/// programs.
+/// programs, the machine's App Paths.
 struct RegistrySnapshot {
   std::string record;
   std::vector<std::wstring> path;
   std::vector<std::wstring> installed;
+  std::string appPaths;
   bool operator==(const RegistrySnapshot &) const = default;
 };
 
@@ -157,6 +174,8 @@ RegistrySnapshot registrySnapshot() {
   RegistrySnapshot s;
   if (auto record = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel"))
     s.record = describe(*record);
+  if (auto appPaths = reg_read_tree(HKEY_LOCAL_MACHINE, kAppPaths))
+    s.appPaths = describe(*appPaths);
   s.path = pathEntries();
   if (auto list = reg_read_tree(HKEY_LOCAL_MACHINE, kUninstall.substr(0, kUninstall.size() - 1)))
     for (const auto &[name, key] : list->subkeys)
@@ -224,6 +243,72 @@ DWORD kib(const std::wstring &root) {
 
 std::wstring parentOf(const std::wstring &path) { return path.substr(0, path.find_last_of(L'\\')); }
 
+/// The default value of the machine's App Paths key of program, or nullopt
+/// when it is not there.
+std::optional<std::wstring> appPath(const wchar_t *program) {
+  return stringValue(kAppPaths + L"\\" + program, L"");
+}
+
+/// What the App Paths of Vek.exe and Vekscript.exe hold when they name the
+/// installation at home (nullopt for each: neither is there).
+std::map<std::wstring, std::optional<std::wstring>> appPathsNaming(
+    const std::optional<std::wstring> &home) {
+  std::map<std::wstring, std::optional<std::wstring>> values;
+  for (const wchar_t *program : {L"Vek.exe", L"Vekscript.exe"})
+    values[program] = home ? std::optional(*home + L"\\bin\\" + program) : std::nullopt;
+  return values;
+}
+
+std::map<std::wstring, std::optional<std::wstring>> appPathsNow() {
+  std::map<std::wstring, std::optional<std::wstring>> values;
+  for (const wchar_t *program : {L"Vek.exe", L"Vekscript.exe"})
+    values[program] = appPath(program);
+  return values;
+}
+
+/// A stand-in for a version that the NSIS installer put beside the package
+/// for all users: the files by which an installation of Vek is known, and its
+/// record. Its uninstall (the destructor) takes both.
+struct InstallerVersion {
+  std::wstring home;
+  std::wstring label;
+  InstallerVersion(const std::wstring &root, const std::wstring &version, bool withFiles = true)
+      : home(root + L"\\Vek-" + version), label(version + L" " + widen(kVekRegistryStage)) {
+    if (withFiles)
+      for (const wchar_t *program :
+           {L"\\bin\\Vek.exe", L"\\bin\\Vekscript.exe", L"\\bin\\x64\\Vek.exe"})
+        write_file(home + program, "another version\n");
+    reg_set_string(HKEY_LOCAL_MACHINE, L"Software\\Tarquel\\Vek64\\" + label, L"InstallPath", home);
+  }
+  /// App Paths name it, as its installer leaves them when it is installed last.
+  void nameInAppPaths() const {
+    for (const wchar_t *program : {L"Vek.exe", L"Vekscript.exe"})
+      reg_set_string(HKEY_LOCAL_MACHINE, kAppPaths + L"\\" + program, L"",
+                     home + L"\\bin\\" + program);
+  }
+  /// As VekSetReg /U: its version key, the product key's values when they
+  /// name it (the package's removal may have made it current), and the
+  /// product key with its last version key.
+  ~InstallerVersion() {
+    const std::wstring product = L"Software\\Tarquel\\Vek64";
+    reg_delete_tree(HKEY_LOCAL_MACHINE, product + L"\\" + label);
+    if (auto tree = reg_read_tree(HKEY_LOCAL_MACHINE, product)) {
+      if (tree->values.count(L"InstallPath") &&
+          reg_string(tree->values.at(L"InstallPath")) == home) {
+        tree->values.erase(L"InstallPath");
+        tree->values.erase(L"Current Version");
+      }
+      reg_delete_tree(HKEY_LOCAL_MACHINE, product);
+      if (!tree->values.empty() || !tree->subkeys.empty())
+        reg_write_tree(HKEY_LOCAL_MACHINE, product, *tree);
+    }
+    if (auto maker = reg_read_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel");
+        maker && maker->values.empty() && maker->subkeys.empty())
+      reg_delete_tree(HKEY_LOCAL_MACHINE, L"Software\\Tarquel");
+    remove_tree(home);
+  }
+};
+
 /// The product keys' values, which name the current version.
 std::map<std::wstring, std::optional<std::wstring>> currentRecord() {
   std::map<std::wstring, std::optional<std::wstring>> values;
@@ -257,6 +342,9 @@ struct Msi : ::testing::Test {
                                      build_root() + L"\\msi-test\\failing", kVersion)})
       if (reg_key_exists(HKEY_LOCAL_MACHINE, kUninstall + p.productCode))
         uninstall(p);
+    if (auto folder = stringValue(kSetupEntry, L"InstallLocation");
+        folder && file_exists(*folder + L"\\Uninstall.exe"))
+      run_line(quote_for_test(*folder + L"\\Uninstall.exe") + L" /S");
     CoUninitialize();
   }
   /// Checks that the machine's registry is as it was before the test.
@@ -265,6 +353,7 @@ struct Msi : ::testing::Test {
     EXPECT_EQ(now.record, before_.record) << "the record";
     EXPECT_EQ(now.path, before_.path) << "PATH";
     EXPECT_EQ(now.installed, before_.installed) << "the list of installed programs";
+    EXPECT_EQ(now.appPaths, before_.appPaths) << "App Paths";
   }
 
   RegistrySnapshot before_;
@@ -490,7 +579,8 @@ TEST_F(Msi, RemovalKeepsAnEditedConfigurationAndSaysSo) {
 
 // Two versions side by side, either removed first: the other keeps its
 // record, and the product keys name the newest version still installed (as
-// the NSIS uninstaller leaves them). Removing both leaves the record as before.
+// the NSIS uninstaller leaves them), and so do App Paths. Removing both leaves
+// the record and App Paths as before (their keys gone).
 TEST_F(Msi, RemovingEitherOfTwoVersionsLeavesTheOtherRecorded) {
   const Package older = released(), newer = next();
   for (bool newerFirst : {true, false}) {
@@ -498,10 +588,12 @@ TEST_F(Msi, RemovingEitherOfTwoVersionsLeavesTheOtherRecorded) {
     ASSERT_EQ(install(older).status, 0u);
     ASSERT_EQ(install(newer).status, 0u);
     EXPECT_EQ(currentRecord(), recordNaming(newer, newer.dir())) << "the one installed last";
+    EXPECT_EQ(appPathsNow(), appPathsNaming(newer.dir())) << "the one installed last";
     const Package &removed = newerFirst ? newer : older;
     const Package &stays = newerFirst ? older : newer;
     ASSERT_EQ(uninstall(removed).status, 0u);
     EXPECT_EQ(currentRecord(), recordNaming(stays, stays.dir()));
+    EXPECT_EQ(appPathsNow(), appPathsNaming(stays.dir())) << "the other version, still installed";
     for (const wchar_t *key : {L"Software\\Tarquel\\Vek\\", L"Software\\Tarquel\\Vek64\\"}) {
       EXPECT_EQ(stringValue(key + stays.label(), L"InstallPath"), stays.dir());
       EXPECT_FALSE(reg_key_exists(HKEY_LOCAL_MACHINE, key + removed.label()));
@@ -510,6 +602,102 @@ TEST_F(Msi, RemovingEitherOfTwoVersionsLeavesTheOtherRecorded) {
     ASSERT_EQ(uninstall(stays).status, 0u);
     expectRegistryAsBefore();
   }
+}
+
+// Beside versions that the NSIS installer put there for all users: the
+// package's removal names the newest of them whose program is there when App
+// Paths named the package's, and leaves them naming a version installed
+// after it.
+TEST_F(Msi, AppPathsNameAnInstallerVersionAfterTheRemoval) {
+  const Package p = released();
+  const std::wstring root = scratch_dir(L"msi-other") + L"\\" + widen("Andere Vëk");
+  {
+    SCOPED_TRACE("installed before the package");
+    InstallerVersion older(root, L"4.5.2"), newest(root, L"4.6.9"), gone(root, L"4.9.0", false);
+    older.nameInAppPaths();
+    ASSERT_EQ(install(p).status, 0u);
+    EXPECT_EQ(appPathsNow(), appPathsNaming(p.dir())) << "the version installed last";
+    ASSERT_EQ(uninstall(p).status, 0u);
+    EXPECT_EQ(appPathsNow(), appPathsNaming(newest.home))
+        << "the newest remaining whose program is there, not 4.9.0 whose home is gone";
+  }
+  // Its uninstaller took its values; so do these stand-ins'.
+  for (const wchar_t *program : {L"Vek.exe", L"Vekscript.exe"})
+    reg_delete_tree(HKEY_LOCAL_MACHINE, kAppPaths + L"\\" + program);
+  expectRegistryAsBefore();
+  {
+    SCOPED_TRACE("installed after the package");
+    ASSERT_EQ(install(p).status, 0u);
+    InstallerVersion later(root, L"4.5.2");
+    later.nameInAppPaths();
+    ASSERT_EQ(uninstall(p).status, 0u);
+    EXPECT_EQ(appPathsNow(), appPathsNaming(later.home)) << "the version installed last stays";
+    EXPECT_EQ(stringValue(L"Software\\Tarquel\\Vek64\\" + later.label, L"InstallPath"), later.home);
+  }
+  for (const wchar_t *program : {L"Vek.exe", L"Vekscript.exe"})
+    reg_delete_tree(HKEY_LOCAL_MACHINE, kAppPaths + L"\\" + program);
+  expectRegistryAsBefore();
+  remove_tree(p.dir());
+}
+
+// The NSIS installer's version (this one, for all users) beside the package's
+// next one: removing the package names the installer's version when App Paths
+// named the package's, and leaves them naming it when it was installed last.
+TEST_F(Msi, AppPathsBesideTheInstallersVersion) {
+  const Package p = next();
+  const std::wstring setupDir = released().dir();
+  ASSERT_EQ(installWithSetup(), 0u);
+  ASSERT_EQ(install(p).status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(p.dir())) << "the version installed last";
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(setupDir)) << "the installer's, still installed";
+
+  ASSERT_EQ(install(p).status, 0u);
+  ASSERT_EQ(installWithSetup(), 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(setupDir)) << "the version installed last";
+  ASSERT_EQ(uninstall(p).status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(setupDir)) << "named after the package: it stays";
+
+  // When the uninstaller's process has ended the removal is complete.
+  ASSERT_EQ(run_line(quote_for_test(setupDir + L"\\Uninstall.exe") + L" /S").status, 0u);
+  EXPECT_EQ(appPathsNow(), appPathsNaming(std::nullopt));
+  expectRegistryAsBefore();
+  remove_tree(setupDir);
+}
+
+// A key that names a program that is not Vek's is the user's, and so is a
+// value of their own beside the package's: installing and removing leave both.
+TEST_F(Msi, AnotherProgramsAppPathAndTheUsersOwnValuesStay) {
+  const Package p = released();
+  const std::wstring tools = scratch_dir(L"msi-tools") + L"\\" + widen("Mës Tools");
+  write_file(tools + L"\\Vek.exe", "not Vek\n");
+  const std::wstring vek = kAppPaths + L"\\Vek.exe", script = kAppPaths + L"\\Vekscript.exe";
+  reg_set_string(HKEY_LOCAL_MACHINE, vek, L"", tools + L"\\Vek.exe");
+  reg_set_string(HKEY_LOCAL_MACHINE, script, L"Path", tools);
+  const auto mine = reg_read_tree(HKEY_LOCAL_MACHINE, vek);
+  ASSERT_TRUE(mine);
+
+  const std::wstring log = scratch_dir(L"msi-log") + L"\\install.log";
+  ASSERT_EQ(install(p, L" /l*v " + quote_for_test(log)).status, 0u);
+  EXPECT_EQ(appPath(L"Vek.exe"), tools + L"\\Vek.exe") << "not the package's to take";
+  EXPECT_NE(read_file(log).find("App Paths\\Vek.exe names another program, which stays."),
+            std::string::npos)
+      << "the log says so";
+  EXPECT_EQ(appPath(L"Vekscript.exe"), p.dir() + L"\\bin\\Vekscript.exe");
+  ASSERT_EQ(uninstall(p).status, 0u);
+  const auto after = reg_read_tree(HKEY_LOCAL_MACHINE, vek);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(describe(*after), describe(*mine)) << "the other program's key as it was";
+  const auto own = reg_read_tree(HKEY_LOCAL_MACHINE, script);
+  ASSERT_TRUE(own) << "the key holds the user's value: it stays";
+  EXPECT_EQ(own->values.count(L""), 0u) << "the package's value goes";
+  ASSERT_EQ(own->values.count(L"Path"), 1u);
+  EXPECT_EQ(reg_string(own->values.at(L"Path")), tools);
+
+  reg_delete_tree(HKEY_LOCAL_MACHINE, vek);
+  reg_delete_tree(HKEY_LOCAL_MACHINE, script);
+  expectRegistryAsBefore();
+  remove_tree(p.dir());
 }
 
 // Windows Installer runs one installation at a time: while one holds the

@@ -205,7 +205,9 @@ def wxs(args, files, codes):
     add("</Component>")
     components.append("record")
     # App Paths name this version's bin\Vek.exe and bin\Vekscript.exe for the
-    # shell (Win+R, `start Vek`), as the installer does for its scope.
+    # shell (Win+R, `start Vek`), as the installer does for its scope; the
+    # custom actions keep a key that names another program, and on removal
+    # name the newest version still installed (app_paths_actions.cpp).
     add(f'<Component Id="apppaths" Guid="{codes.component("apppaths")}" Win64="yes">')
     for index, program in enumerate(("Vek.exe", "Vekscript.exe")):
         key = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" + program
@@ -287,6 +289,7 @@ def queries(args, files, ids):
     removal_actions = [
         ("VekPlanRemoval", 1, "PlanRemoval", 1510),
         ("VekWriteCurrent", 3073, "WriteCurrent", 2610),
+        ("VekWriteAppPaths", 3073, "WriteAppPaths", 2620),
         ("VekKeepEditedRollback", 3329, "PutBackEdited", 3480),
         ("VekKeepEdited", 3073, "KeepEdited", 3490),
         ("VekFinishRemoval", 3073, "FinishRemoval", 3610),
@@ -294,6 +297,13 @@ def queries(args, files, ids):
     # The entry's size, once RegisterProduct has made the entry.
     q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
              "VALUES ('VekWriteSize', 3073, 'VekMsiActions', 'WriteEstimatedSize')")
+    # App Paths on installing (app_paths_actions.cpp): the keys read at once,
+    # and one that named another program than Vek written back after
+    # WriteRegistryValues, as the installer leaves it.
+    q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+             "VALUES ('VekPlanAppPaths', 1, 'VekMsiActions', 'PlanAppPaths')")
+    q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
+             "VALUES ('VekKeepAppPaths', 3073, 'VekMsiActions', 'WriteAppPaths')")
     for action, kind, target, _ in removal_actions:
         q.append("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) "
                  f"VALUES ('{action}', {kind}, 'VekMsiActions', '{target}')")
@@ -320,6 +330,8 @@ def queries(args, files, ids):
     sequence += [("InstallExecuteSequence", action, removal, number)
                  for action, _, _, number in removal_actions]
     sequence.append(("InstallExecuteSequence", "VekWriteSize", 'NOT REMOVE="ALL"', 6110))
+    sequence.append(("InstallExecuteSequence", "VekPlanAppPaths", 'NOT REMOVE="ALL"', 1002))
+    sequence.append(("InstallExecuteSequence", "VekKeepAppPaths", 'NOT REMOVE="ALL"', 5010))
     if args.failing:
         # The tests' package that fails once everything is in place but not
         # yet committed: 19 ends the installation with the message given.

@@ -8,6 +8,9 @@
 //   takes whatever version they name, are written back when they named
 //   another version still recorded, or made to name the newest version still
 //   installed, as the NSIS uninstaller leaves them;
+// - the App Paths of Vek.exe and Vekscript.exe, which RemoveRegistryValues
+//   takes too, name the newest version still installed or go, and stay as
+//   they were when they named another program (app_paths_actions.cpp);
 // - the folders the package made are removed once empty (Wine's Windows
 //   Installer leaves them).
 //
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "action_support.h"
+#include "app_paths_actions.h"
 
 namespace {
 
@@ -233,7 +237,9 @@ extern "C" __declspec(dllexport) UINT __stdcall PlanRemoval(MSIHANDLE install) {
   const bool set = set_msi_property(install, L"VekKeepEdited", keep) &&
                    set_msi_property(install, L"VekKeepEditedRollback", keep) &&
                    set_msi_property(install, L"VekFinishRemoval", finish) &&
-                   set_msi_property(install, L"VekWriteCurrent", currentAfterRemoval(home, label));
+                   set_msi_property(install, L"VekWriteCurrent",
+                                    currentAfterRemoval(home, label)) &&
+                   set_msi_property(install, L"VekWriteAppPaths", app_paths_after_removal(home));
   return set ? ERROR_SUCCESS : ERROR_INSTALL_FAILURE;
 }
 
