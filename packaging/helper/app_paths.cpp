@@ -26,6 +26,9 @@ bool exists(const std::wstring &path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+/// exists, for the pure choice, which speaks UTF-8.
+bool fileThere(const std::string &path) { return exists(utf8_to_utf16(path)); }
+
 /// A string value of key (the default one for an empty name), without its
 /// terminating zero; nullopt when it is not there or not a string.
 std::optional<std::wstring> stringValue(HKEY root, const std::wstring &key, const wchar_t *name) {
@@ -39,21 +42,6 @@ std::optional<std::wstring> stringValue(HKEY root, const std::wstring &key, cons
     return std::nullopt;
   text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
   return text;
-}
-
-std::wstring unquoted(std::wstring path) {
-  if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
-    path = path.substr(1, path.size() - 2);
-  return path;
-}
-
-/// Whether the file that value names is the dispatcher of an installation of
-/// Vek: its bin folder holds x64\Vek.exe.
-bool namesVek(const std::wstring &value) {
-  std::wstring file = unquoted(value);
-  std::size_t slash = file.find_last_of(L"\\/");
-  return slash != std::wstring::npos && exists(file) &&
-         exists(file.substr(0, slash) + L"\\x64\\Vek.exe");
 }
 
 /// The scope's recorded installations, homeFound meaning that program is in
@@ -157,9 +145,8 @@ int record_app_paths(PathScope scope, const std::wstring &home) {
   int status = kHelperDone;
   for (std::string_view program : kAppPathPrograms) {
     std::optional<std::string> current = currentValue(scope, program);
-    std::wstring wide = current ? utf8_to_utf16(*current) : L"";
-    AppPathPlan plan = app_path_on_install(current, current && namesVek(wide),
-                                           current && exists(unquoted(wide)), utf16_to_utf8(home),
+    AppPathFacts facts = current ? app_path_facts(*current, fileThere) : AppPathFacts{};
+    AppPathPlan plan = app_path_on_install(current, facts.isVek, facts.exists, utf16_to_utf8(home),
                                            program);
     if (plan.change == AppPathChange::Keep && current &&
         !app_path_names(*current, utf16_to_utf8(home), program)) {

@@ -27,6 +27,19 @@ std::string app_path_target(std::string_view home, std::string_view program) {
   return target + "\\bin\\" + std::string(program);
 }
 
+AppPathFacts app_path_facts(std::string_view value,
+                            const std::function<bool(const std::string &)> &is_there) {
+  std::string file(value);
+  if (file.size() >= 2 && file.front() == '"' && file.back() == '"')
+    file = file.substr(1, file.size() - 2);
+  AppPathFacts facts;
+  facts.exists = is_there(file);
+  std::size_t slash = file.find_last_of("\\/");
+  facts.isVek = facts.exists && slash != std::string::npos &&
+                is_there(file.substr(0, slash) + "\\x64\\Vek.exe");
+  return facts;
+}
+
 bool app_path_names(std::string_view value, std::string_view home, std::string_view program) {
   return !home.empty() && comparable(value) == comparable(app_path_target(home, program));
 }

@@ -4,6 +4,7 @@
 #ifndef VEK_PACKAGING_HELPER_APP_PATHS_CHOICE_H
 #define VEK_PACKAGING_HELPER_APP_PATHS_CHOICE_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,17 @@ std::string app_path_target(std::string_view home, std::string_view program);
 /// quotes, with / or \) names home\bin\program, compared without regard to
 /// case.
 bool app_path_names(std::string_view value, std::string_view home, std::string_view program);
+
+/// What a key's value (a path, perhaps in quotes) names, as an install
+/// decides on it: whether that file is there, and whether it is the
+/// dispatcher of an installation of Vek (its folder holds x64\Vek.exe).
+/// is_there asks the system whether a path (UTF-8) names a file.
+struct AppPathFacts {
+  bool exists = false;
+  bool isVek = false;
+};
+AppPathFacts app_path_facts(std::string_view value,
+                            const std::function<bool(const std::string &)> &is_there);
 
 enum class AppPathChange {
   Keep,    ///< leave the key as it is

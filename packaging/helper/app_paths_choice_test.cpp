@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,29 @@ namespace {
 
 const std::string kNew = "C:\\Program Files\\Vek\\Vek-4.6.1";
 const std::string kOld = "C:\\Program Files\\Vek\\Vek-4.5.2";
+
+TEST(AppPathsChoice, FactsOfAValueAskTheFileAndTheEngineBesideIt) {
+  const std::vector<std::string> files = {"C:\\Vek\\bin\\Vek.exe", "C:\\Vek\\bin\\x64\\Vek.exe",
+                                          "C:\\Tools\\Vek.exe"};
+  auto there = [&](const std::string &path) {
+    return std::find(files.begin(), files.end(), path) != files.end();
+  };
+  struct {
+    const char *value;
+    bool exists, isVek;
+  } cases[] = {
+      {"C:\\Vek\\bin\\Vek.exe", true, true},
+      {"\"C:\\Vek\\bin\\Vek.exe\"", true, true},  // quoted, as the shell allows
+      {"C:\\Tools\\Vek.exe", true, false},        // no x64\Vek.exe beside it
+      {"C:\\gone\\bin\\Vek.exe", false, false},
+      {"Vek.exe", false, false},
+  };
+  for (const auto &c : cases) {
+    AppPathFacts facts = app_path_facts(c.value, there);
+    EXPECT_EQ(facts.exists, c.exists) << c.value;
+    EXPECT_EQ(facts.isVek, c.isVek) << c.value;
+  }
+}
 
 TEST(AppPathsChoice, InstallNamesTheVersionInstalledLast) {
   const std::string target = kOld + "\\bin\\Vek.exe";

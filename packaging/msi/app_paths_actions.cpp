@@ -56,6 +56,9 @@ bool exists(const std::wstring &path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+/// exists, for the pure choice, which speaks UTF-8.
+bool fileThere(const std::string &path) { return exists(utf8_to_utf16(path)); }
+
 std::optional<RawValue> defaultValue(std::string_view program) {
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyOf(program).c_str(), 0,
@@ -72,21 +75,6 @@ std::optional<RawValue> defaultValue(std::string_view program) {
     return std::nullopt;
   value.data.resize(size);
   return value;
-}
-
-std::wstring unquoted(std::wstring path) {
-  if (path.size() >= 2 && path.front() == L'"' && path.back() == L'"')
-    path = path.substr(1, path.size() - 2);
-  return path;
-}
-
-/// Whether the file that value names is the dispatcher of an installation of
-/// Vek: its bin folder holds x64\Vek.exe.
-bool namesVek(const std::wstring &value) {
-  const std::wstring file = unquoted(value);
-  const std::size_t slash = file.find_last_of(L"\\/");
-  return slash != std::wstring::npos && exists(file) &&
-         exists(file.substr(0, slash) + L"\\x64\\Vek.exe");
 }
 
 /// The machine's recorded installations, homeFound meaning that program is
@@ -229,9 +217,8 @@ std::wstring app_paths_after_install(const std::wstring &home) {
   for (std::string_view program : kAppPathPrograms) {
     const std::optional<RawValue> raw = defaultValue(program);
     const std::optional<std::string> current = raw ? raw->text() : std::nullopt;
-    const std::wstring wide = current ? utf8_to_utf16(*current) : L"";
-    const AppPathPlan choice = app_path_on_install(current, current && namesVek(wide),
-                                                   current && exists(unquoted(wide)),
+    const AppPathFacts facts = current ? app_path_facts(*current, fileThere) : AppPathFacts{};
+    const AppPathPlan choice = app_path_on_install(current, facts.isVek, facts.exists,
                                                    utf16_to_utf8(home), program);
     if (choice.change == AppPathChange::Keep && current &&
         !app_path_names(*current, utf16_to_utf8(home), program))
