@@ -102,7 +102,7 @@ TEST(EnvironReader, ExpansionPastItsBoundIsReportedAndKeepsTheEarlierValue) {
   const std::string three = "${BIG}${BIG}${BIG}";                        // 90,000 characters
   std::string content = "A=" + three + std::string(9999, 'x') + "\n" +   // 99,999: set
                         "B=" + three + std::string(10000, 'x') + "\n" +  // one more
-                        "C=${BIG}${BIG}${BIG}${BIG}\n" +                 // the line
+                        "C=${BIG}${BIG}${BIG}${BIG}\n" +                 // 120,000 characters
                         "D=${C}d\n";
   MemoryEnviron env = readText(content, {{"BIG", big}, {"B", "earlier b"}, {"C", "earlier c"}});
   EXPECT_EQ(env.get("A"), big + big + big + std::string(9999, 'x'));
