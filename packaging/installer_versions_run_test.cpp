@@ -49,9 +49,22 @@ std::vector<Scope> scopes() {
 
 std::wstring setupExe() { return release_dir() + L"\\" + package_name() + L"-setup.exe"; }
 
+/// Installs into the scope's folder; on a failure says what the installer's
+/// log and the folder held.
 unsigned long install(const Scope &scope, const std::wstring &options = L"") {
-  return run_line(quote_for_test(setupExe()) + L" /S /NoPath " + widen(scope.option) + options)
-      .status;
+  const std::wstring log = scratch_dir(L"\\install-log") + L"\\setup.log";
+  unsigned long status = run_line(quote_for_test(setupExe()) + L" /S /NoPath " +
+                                  widen(scope.option) + L" /LOG=" + log + options)
+                             .status;
+  if (status != 0) {
+    std::string held;
+    for (const auto &[path, size] : tree_files(scope.dir))
+      held += " " + narrow(path);
+    ADD_FAILURE() << "the installer ended with " << status << "; the folder held:" << held
+                  << "\nits log:\n"
+                  << narrow(read_utf16_file(log));
+  }
+  return status;
 }
 
 /// Vek's Windows Terminal fragment folder of the scope.
