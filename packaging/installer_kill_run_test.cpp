@@ -30,6 +30,7 @@
 #include "shell_testing.h"
 #include "text.h"
 #include "trees.h"
+#include "unique_handle.h"
 #include "vekversion.h"
 
 namespace {
@@ -197,13 +198,25 @@ void killTree(HANDLE root, DWORD rootPid) {
 /// nullopt when it was killed after killAfterMs, with all it had started
 /// (a power cut leaves no helper running either).
 std::optional<unsigned> runOrKill(const std::wstring &line, std::optional<unsigned> killAfterMs) {
+  // The runs' standard handles lead nowhere. Wine hands a child its
+  // parent's standard handles even without inheritance, and a grandchild
+  // half made when the tree is killed keeps them for ever: with the test's
+  // own (ctest's pipe) the test would be held open after it ended.
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
+                               nullptr));
+  for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+    SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nul.get();
   PROCESS_INFORMATION process{};
   std::wstring mutableLine = line;
   const auto start = std::chrono::steady_clock::now();
-  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW,
-                      nullptr, nullptr, &startup, &process)) {
+  if (!is_open(nul) || !CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, TRUE,
+                                       CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process)) {
     ADD_FAILURE() << "cannot start " << narrow(line);
     return std::nullopt;
   }
