@@ -172,16 +172,17 @@ void killOne(DWORD pid) {
   }
 }
 
-/// Kills root and every process it started, directly or not, as a power cut
-/// ends them all. **Wine ≠ Windows:** a child that its parent was starting
-/// when the parent was killed shows up in the list of processes only a
-/// moment later, and then waits for ever, its program file in use: the list
-/// is read again until it has stayed free of them for a while.
-void killTree(HANDLE root, DWORD rootPid) {
-  std::set<DWORD> ours{rootPid};
-  TerminateProcess(root, 1);
-  WaitForSingleObject(root, 10000);
-  for (int quiet = 0; quiet < 5;) {
+/// Every process the test has killed, and every one they had started.
+std::set<DWORD> &killedProcesses() {
+  static std::set<DWORD> killed;
+  return killed;
+}
+
+/// Kills the children of killed processes that the list shows, until it has
+/// shown none for quietRounds reads in a row.
+void killStragglers(int quietRounds) {
+  std::set<DWORD> &ours = killedProcesses();
+  for (int quiet = 0; quiet < quietRounds;) {
     bool found = false;
     for (const auto &[parent, child] : childrenByParent())
       if (ours.count(parent) && !ours.count(child)) {
@@ -192,6 +193,19 @@ void killTree(HANDLE root, DWORD rootPid) {
     quiet = found ? 0 : quiet + 1;
     Sleep(100);
   }
+}
+
+/// Kills root and every process it started, directly or not, as a power cut
+/// ends them all. **Wine ≠ Windows:** a child that its parent was starting
+/// when the parent was killed shows up in the list of processes only a
+/// moment later, and then waits for ever, its program file in use: the list
+/// is read again until it has stayed free of them for a while (and again
+/// between the cases, for one that came later still).
+void killTree(HANDLE root, DWORD rootPid) {
+  killedProcesses().insert(rootPid);
+  TerminateProcess(root, 1);
+  WaitForSingleObject(root, 10000);
+  killStragglers(5);
 }
 
 /// A run of line: its length in milliseconds when it was let finish, or
@@ -292,7 +306,12 @@ class KilledRuns : public ::testing::Test {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     installer_reports_windows(L"win10");
   }
-  void TearDown() override { CoUninitialize(); }
+  // What an earlier case's kills left half made, once nothing runs: its
+  // program file in use would make the next case's runs refuse.
+  void TearDown() override {
+    killStragglers(5);
+    CoUninitialize();
+  }
 
   /// Uninstalls whatever is installed at place and checks the machine is as
   /// clean as before.
