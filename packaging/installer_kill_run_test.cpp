@@ -15,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
@@ -65,12 +67,39 @@ Place currentUser() {
   return {"for the current user", L" /CurrentUser /D=" + folder, folder, FOLDERID_Programs};
 }
 
+/// Where each run writes its log (/LOG=), read after it for the story of a
+/// broken state.
+std::wstring runLog() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+  return std::wstring(temp, length) + L"vek-kill-run.log";
+}
+
 std::wstring installLine(const Place &place) {
-  return quote_for_test(setupExe()) + L" /S" + place.options;
+  return quote_for_test(setupExe()) + L" /S /LOG=" + runLog() + place.options;
 }
 
 std::wstring uninstallLine(const Place &place) {
-  return quote_for_test(place.folder + L"\\Uninstall.exe") + L" /S";
+  return quote_for_test(place.folder + L"\\Uninstall.exe") + L" /S /LOG=" + runLog();
+}
+
+/// The runs since the last whole uninstall or install that a check took as
+/// its start: each one's line, how it ended, and what it logged.
+std::string &runStory() {
+  static std::string story;
+  return story;
+}
+
+/// The log that the run just ended wrote (UTF-16 with a byte-order mark),
+/// then removes it, so that a run that writes none shows none.
+std::string takeRunLog() {
+  const std::string bytes = read_file(runLog());
+  DeleteFileW(runLog().c_str());
+  std::wstring text(bytes.size() / 2, L'\0');
+  std::memcpy(text.data(), bytes.data(), text.size() * sizeof(wchar_t));
+  if (!text.empty() && text.front() == 0xFEFF)
+    text.erase(0, 1);
+  return narrow(text);
 }
 
 /// What the runs change, in both scopes: the installation's files, the
@@ -164,33 +193,74 @@ std::multimap<DWORD, DWORD> childrenByParent() {
   return children;
 }
 
-void killOne(DWORD pid) {
-  if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
-    TerminateProcess(p, 1);
-    WaitForSingleObject(p, 10000);
-    CloseHandle(p);
-  }
+/// One process, told apart from a later one that the system gave the same
+/// id (Wine gives a freed id again within moments) by when it began.
+struct Instance {
+  DWORD pid = 0;
+  ULONGLONG began = 0;
+};
+
+ULONGLONG ticks(const FILETIME &t) {
+  return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-/// Every process the test has killed, and every one they had started.
-std::set<DWORD> &killedProcesses() {
-  static std::set<DWORD> killed;
+/// Kills the process that handle opens (with the rights to end it and read
+/// its times) and says which it was.
+Instance killInstance(HANDLE process, DWORD pid) {
+  Instance killed{pid};
+  FILETIME began{}, ended{}, kernel{}, user{};
+  if (GetProcessTimes(process, &began, &ended, &kernel, &user))
+    killed.began = ticks(began);
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 10000);
   return killed;
 }
 
-/// Kills the children of killed processes that the list shows, until it has
-/// shown none for quietRounds reads in a row.
+/// Every process the test has killed, and every one they had started.
+std::vector<Instance> &killedProcesses() {
+  static std::vector<Instance> killed;
+  return killed;
+}
+
+/// Whether a process that began at began with the parent id parent was
+/// started by one the test killed: one with that id that began before it.
+/// **Wine ≠ Windows:** a child that its parent was starting when the parent
+/// was killed can be listed with a start time after its parent's end (asking
+/// for a start before that end left a dozen such children alive in a run).
+/// While the test sweeps, no process of its own runs, so a later process
+/// with a killed one's id has no children then.
+bool startedByKilled(DWORD parent, ULONGLONG began) {
+  const std::vector<Instance> &ours = killedProcesses();
+  return std::any_of(ours.begin(), ours.end(),
+                     [&](const Instance &i) { return i.pid == parent && i.began <= began; });
+}
+
+/// Kills the children of killed processes that the list shows now, parents
+/// before their children (none sees a child of its own die); true when it
+/// found any.
+bool killListedStragglers() {
+  bool found = false;
+  for (const auto &[parent, child] : childrenByParent()) {
+    UniqueHandle process(OpenProcess(
+        PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child));
+    FILETIME began{}, ended{}, kernel{}, user{};
+    // An ended one (listed while a handle holds it) is not killed again.
+    if (!is_open(process) || !GetProcessTimes(process.get(), &began, &ended, &kernel, &user) ||
+        ticks(ended) != 0 || !startedByKilled(parent, ticks(began)))
+      continue;
+    killedProcesses().push_back(killInstance(process.get(), child));
+    found = true;
+  }
+  return found;
+}
+
+/// Kills such children until the list has shown none for quietRounds reads
+/// in a row, a tenth of a second apart.
 void killStragglers(int quietRounds) {
-  std::set<DWORD> &ours = killedProcesses();
-  for (int quiet = 0; quiet < quietRounds;) {
-    bool found = false;
-    for (const auto &[parent, child] : childrenByParent())
-      if (ours.count(parent) && !ours.count(child)) {
-        ours.insert(child);
-        killOne(child);
-        found = true;
-      }
-    quiet = found ? 0 : quiet + 1;
+  for (int quiet = 0;;) {
+    quiet = killListedStragglers() ? 0 : quiet + 1;
+    if (quiet >= quietRounds)
+      return;
     Sleep(100);
   }
 }
@@ -198,13 +268,13 @@ void killStragglers(int quietRounds) {
 /// Kills root and every process it started, directly or not, as a power cut
 /// ends them all. **Wine ≠ Windows:** a child that its parent was starting
 /// when the parent was killed shows up in the list of processes only a
-/// moment later, and then waits for ever, its program file in use: the list
-/// is read again until it has stayed free of them for a while (and again
-/// between the cases, for one that came later still).
+/// moment later (on a loaded machine, seconds later), and then waits for
+/// ever, its program file in use: the list is read again until it has stayed
+/// free of them for a while, and once more before every run and between the
+/// cases, for one that came later still. Only a process that began while a
+/// killed one ran is taken for its child, so none of the later runs' is.
 void killTree(HANDLE root, DWORD rootPid) {
-  killedProcesses().insert(rootPid);
-  TerminateProcess(root, 1);
-  WaitForSingleObject(root, 10000);
+  killedProcesses().push_back(killInstance(root, rootPid));
   killStragglers(5);
 }
 
@@ -216,6 +286,7 @@ std::optional<unsigned> runOrKill(const std::wstring &line, std::optional<unsign
   // parent's standard handles even without inheritance, and a grandchild
   // half made when the tree is killed keeps them for ever: with the test's
   // own (ctest's pipe) the test would be held open after it ended.
+  killStragglers(1);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
@@ -237,14 +308,20 @@ std::optional<unsigned> runOrKill(const std::wstring &line, std::optional<unsign
   CloseHandle(process.hThread);
   const DWORD waited = WaitForSingleObject(process.hProcess, killAfterMs ? *killAfterMs : 300000);
   std::optional<unsigned> length;
+  std::string ending;
   if (waited == WAIT_OBJECT_0 && !killAfterMs) {
     length = static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                        std::chrono::steady_clock::now() - start)
                                        .count());
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    ending = "status " + std::to_string(status);
   } else {
     killTree(process.hProcess, process.dwProcessId);
+    ending = "killed at " + std::to_string(killAfterMs ? *killAfterMs : 300000) + " ms";
   }
   CloseHandle(process.hProcess);
+  runStory() += narrow(line) + ": " + ending + "\n" + takeRunLog();
   return length;
 }
 
@@ -285,7 +362,8 @@ void expectLike(const Snapshot &want, const Place &place, Tally &tally, unsigned
   if (got != want) {
     tally.broken++;
     ADD_FAILURE() << tally.what << ", killed at " << moment << " ms: after the next run\n"
-                  << differences(want, got);
+                  << differences(want, got) << "the runs:\n"
+                  << runStory();
   }
 }
 
@@ -319,7 +397,8 @@ class KilledRuns : public ::testing::Test {
     if (file_exists(place.folder + L"\\Uninstall.exe"))
       runOrKill(uninstallLine(place), std::nullopt);
     const Snapshot now = snapshot(place);
-    ASSERT_TRUE(now == clean) << "the whole uninstall: " << differences(clean, now);
+    ASSERT_TRUE(now == clean) << "the whole uninstall: " << differences(clean, now) << "the runs:\n"
+                              << runStory();
   }
 
   /// A fresh install at place killed at each moment, then installed again.
@@ -334,6 +413,7 @@ class KilledRuns : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(uninstallTo(place, clean));
     const std::vector<unsigned> moments = killMoments(*length);
     for (std::size_t i = 0; i < moments.size(); i++) {
+      runStory().clear();
       runOrKill(installLine(place), moments[i]);
       tally.kills++;
       killTheRecovery(installLine(place), i, moments[i], tally);
@@ -366,6 +446,7 @@ TEST_F(KilledRuns, ARepairOverTheUsersEditCutShortKeepsTheEdit) {
   ASSERT_TRUE(repaired.files.count(L"etc\\Vekcmd_environ.new"));
   const std::vector<unsigned> moments = killMoments(*length);
   for (std::size_t i = 0; i < moments.size(); i++) {
+    runStory().clear();
     runOrKill(installLine(place), moments[i]);
     tally.kills++;
     EXPECT_EQ(read_file(environFile), kUsersEdit) << "killed at " << moments[i] << " ms";
@@ -399,6 +480,7 @@ TEST_F(KilledRuns, AnUninstallCutShortIsFinished) {
   ASSERT_TRUE(snapshot(place) == clean);
   const std::vector<unsigned> moments = killMoments(*length);
   for (std::size_t i = 0; i < moments.size(); i++) {
+    runStory().clear();
     const unsigned moment = moments[i];
     ASSERT_TRUE(runOrKill(installLine(place), std::nullopt));
     runOrKill(uninstallLine(place), moment);
