@@ -171,6 +171,57 @@ void removeMadeFolders(const std::wstring &folder, const std::wstring &made) {
   }
 }
 
+/// What the topmost folder that an installation makes is called until its
+/// journal is in it: made whole under this name beside where it goes, then
+/// renamed into place, so that a run cut short before its journal leaves no
+/// folder in the installation's place (the next run would take it for one
+/// that was there before, and keep it for ever).
+std::wstring pendingName(const std::wstring &made) { return made + kPlacingSuffix; }
+
+/// Whether path holds nothing but folders, a journal and what one set aside
+/// (what a run leaves under a pending name).
+bool holdsOnlyJournal(const std::wstring &path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY) ||
+      (a & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return true;
+  bool only = true;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..")
+      continue;
+    const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                        !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (folder && name == kAsideFolderName)
+      continue;
+    if (folder ? !holdsOnlyJournal(path + L"\\" + name)
+               : name != kInstallJournalName &&
+                     name != std::wstring(kInstallJournalName) + kPlacingSuffix)
+      only = false;
+  } while (only && FindNextFileW(search, &found));
+  FindClose(search);
+  return only;
+}
+
+/// Removes what a run cut short left under a pending name above folder (of
+/// the folders that are not there, each one's); true when there was any.
+bool removePendingFolders(const std::wstring &folder) {
+  bool found = false;
+  for (std::wstring f = folder; f.rfind(L'\\') != std::wstring::npos && !exists(f);
+       f = f.substr(0, f.rfind(L'\\'))) {
+    const std::wstring pending = pendingName(f);
+    if (isFolder(pending) && holdsOnlyJournal(pending)) {
+      removeTree(pending);
+      found = true;
+    }
+  }
+  return found;
+}
+
 bool isConfiguration(const std::string &relative) {
   return relative.size() > 4 && CompareStringOrdinal(utf8_to_utf16(relative.substr(0, 4)).c_str(),
                                                      -1, L"etc\\", -1, TRUE) == CSTR_EQUAL;
@@ -277,8 +328,10 @@ std::optional<std::vector<ManifestEntry>> filesWritten(const std::wstring &newMa
   return entries;
 }
 
-bool noteFiles(const std::wstring &folder, const std::vector<ManifestEntry> &written,
-               Journal &journal) {
+/// Notes what of written is in folder now, setting aside in stage (folder,
+/// or where it is made before it takes its name) the files that differ.
+bool noteFiles(const std::wstring &folder, const std::wstring &stage,
+               const std::vector<ManifestEntry> &written, Journal &journal) {
   for (const ManifestEntry &e : written) {
     const std::wstring path = join(folder, e.path);
     JournalFile file{'A', e.path, ""};
@@ -290,7 +343,7 @@ bool noteFiles(const std::wstring &folder, const std::vector<ManifestEntry> &wri
       }
       file.sha256 = *sum;
       file.state = *sum == e.sha256 ? '=' : 'S';
-      if (file.state == 'S' && !copyThrough(path, asideCopy(folder, journal.files.size()))) {
+      if (file.state == 'S' && !copyThrough(path, asideCopy(stage, journal.files.size()))) {
         say(L"Could not set aside " + path + L": " + system_message(GetLastError()));
         return false;
       }
@@ -468,10 +521,18 @@ int takeBackInstallation(const std::wstring &folder, const std::wstring &journal
         L"next run.");
     return kHelperFailed;
   }
-  if (!DeleteFileW(journalPath.c_str()))
-    return kHelperFailed;
-  removeTree(folder + L"\\" + kAsideFolderName);
-  removeMadeFolders(folder, utf8_to_utf16(journal->made));
+  // Folders that it made, and that hold nothing else now, leave their place
+  // with the journal in them (one rename), then go.
+  const std::wstring made = utf8_to_utf16(journal->made);
+  if (!made.empty() && isFolder(made) && holdsOnlyJournal(made) &&
+      MoveFileExW(made.c_str(), pendingName(made).c_str(), 0)) {
+    removeTree(pendingName(made));
+  } else {
+    if (!DeleteFileW(journalPath.c_str()))
+      return kHelperFailed;
+    removeTree(folder + L"\\" + kAsideFolderName);
+    removeMadeFolders(folder, made);
+  }
   say(L"An installation of Vek into " + folder +
       L" that was cut short was taken back: all is as it was before it.");
   return kHelperDone;
@@ -524,16 +585,35 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
       snapshotKey(root, k, journal);
   }
   journal.path = readPathValue(journal.hive);
-  makeFolders(folder);
-  const std::wstring aside = folder + L"\\" + kAsideFolderName;
+  // Folders that this run makes are made under a pending name, the journal
+  // in them, then put in place by one rename.
+  // (Not when a folder of that name, of someone else's, is in the way.)
+  const bool pending = !made.empty() && !exists(made) &&
+                       (!exists(pendingName(made)) || holdsOnlyJournal(pendingName(made))) &&
+                       folder.size() >= made.size() &&
+                       (folder.size() == made.size() || folder[made.size()] == L'\\') &&
+                       CompareStringOrdinal(folder.substr(0, made.size()).c_str(), -1, made.c_str(),
+                                            -1, TRUE) == CSTR_EQUAL;
+  const std::wstring stage = pending ? pendingName(made) + folder.substr(made.size()) : folder;
+  if (pending)
+    removeTree(pendingName(made));
+  makeFolders(stage);
+  const std::wstring aside = stage + L"\\" + kAsideFolderName;
   removeTree(aside);  // left by a run whose journal had gone
-  if (!isFolder(folder) || !CreateDirectoryW(aside.c_str(), nullptr) ||
-      !noteFiles(folder, *written, journal) || !noteLinks(folder, links, journal) ||
-      !putJournal(folder, kInstallJournalName, journal)) {
-    if (!isFolder(folder))
+  if (!isFolder(stage) || !CreateDirectoryW(aside.c_str(), nullptr) ||
+      !noteFiles(folder, stage, *written, journal) || !noteLinks(stage, links, journal) ||
+      !putJournal(stage, kInstallJournalName, journal) ||
+      (pending && !MoveFileExW(pendingName(made).c_str(), made.c_str(), 0))) {
+    if (!isFolder(stage))
       say(L"The folder " + folder + L" cannot be made: " + system_message(GetLastError()));
-    removeTree(aside);
-    removeMadeFolders(folder, made);
+    else if (pending && !isFolder(folder))
+      say(L"The folder " + made + L" cannot be made: " + system_message(GetLastError()));
+    if (pending) {
+      removeTree(pendingName(made));
+    } else {
+      removeTree(aside);
+      removeMadeFolders(folder, made);
+    }
     return kHelperFailed;
   }
   return kHelperDone;
@@ -589,6 +669,11 @@ int recover_journal(const std::wstring &folder, bool withUninstall) {
   const std::wstring install = folder + L"\\" + kInstallJournalName;
   const std::wstring uninstall = folder + L"\\" + kUninstallJournalName;
   int status = kHelperNotDone;
+  if (removePendingFolders(folder)) {
+    say(L"An installation of Vek into " + folder +
+        L" that was cut short before it changed anything was taken back.");
+    status = kHelperDone;
+  }
   if (exists(install)) {
     status = takeBackInstallation(folder, install);
     if (status == kHelperFailed)
