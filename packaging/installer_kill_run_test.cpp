@@ -194,7 +194,7 @@ std::multimap<DWORD, DWORD> childrenByParent() {
 }
 
 /// One process, told apart from a later one that the system gave the same
-/// id (Wine gives a freed id again within moments) by when it began.
+/// id (Wine gives a freed id again soon) by when it began.
 struct Instance {
   DWORD pid = 0;
   ULONGLONG began = 0;
@@ -271,8 +271,8 @@ void killStragglers(int quietRounds) {
 /// moment later (on a loaded machine, seconds later), and then waits for
 /// ever, its program file in use: the list is read again until it has stayed
 /// free of them for a while, and once more before every run and between the
-/// cases, for one that came later still. Only a process that began while a
-/// killed one ran is taken for its child, so none of the later runs' is.
+/// cases, for one that came later still (startedByKilled: none of the later
+/// runs' processes is taken for one).
 void killTree(HANDLE root, DWORD rootPid) {
   killedProcesses().push_back(killInstance(root, rootPid));
   killStragglers(5);
@@ -282,11 +282,12 @@ void killTree(HANDLE root, DWORD rootPid) {
 /// nullopt when it was killed after killAfterMs, with all it had started
 /// (a power cut leaves no helper running either).
 std::optional<unsigned> runOrKill(const std::wstring &line, std::optional<unsigned> killAfterMs) {
+  // What earlier kills left and the list shows only now goes first.
+  killStragglers(1);
   // The runs' standard handles lead nowhere. Wine hands a child its
   // parent's standard handles even without inheritance, and a grandchild
   // half made when the tree is killed keeps them for ever: with the test's
   // own (ctest's pipe) the test would be held open after it ended.
-  killStragglers(1);
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   UniqueHandle nul(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,

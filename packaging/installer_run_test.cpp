@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -706,8 +707,10 @@ TEST_F(Installer, UninstallerOnAnotherDriveGoesAtTheNextStart) {
   const std::wstring shm = L"Z:\\dev\\shm";
   if (!file_exists(shm))
     GTEST_SKIP() << "no " << narrow(shm);
-  // The folder is the machine's: one of its own for each run of the test.
-  const std::wstring top = shm + L"\\vek-installer-test-" + std::to_wstring(GetCurrentProcessId());
+  // The folder is the machine's, shared by every Wine prefix (whose process
+  // ids repeat one another's): one of its own for each run of the test.
+  const std::wstring top = shm + L"\\vek-installer-test-" + std::to_wstring(GetCurrentProcessId()) +
+                           L"-" + std::to_wstring(std::random_device{}());
   Scope scope = inFolder(scopes()[1], top + L"\\Vek");
   remove_tree(top);
   PathSetAside path(scope);

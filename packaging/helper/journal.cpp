@@ -586,8 +586,8 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
   }
   journal.path = readPathValue(journal.hive);
   // Folders that this run makes are made under a pending name, the journal
-  // in them, then put in place by one rename.
-  // (Not when a folder of that name, of someone else's, is in the way.)
+  // in them, then put in place by one rename (not when a folder of that name
+  // that is someone else's is in the way).
   const bool pending = !made.empty() && !exists(made) &&
                        (!exists(pendingName(made)) || holdsOnlyJournal(pendingName(made))) &&
                        folder.size() >= made.size() &&
@@ -600,14 +600,17 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
   makeFolders(stage);
   const std::wstring aside = stage + L"\\" + kAsideFolderName;
   removeTree(aside);  // left by a run whose journal had gone
-  if (!isFolder(stage) || !CreateDirectoryW(aside.c_str(), nullptr) ||
-      !noteFiles(folder, stage, *written, journal) || !noteLinks(stage, links, journal) ||
-      !putJournal(stage, kInstallJournalName, journal) ||
-      (pending && !MoveFileExW(pendingName(made).c_str(), made.c_str(), 0))) {
-    if (!isFolder(stage))
-      say(L"The folder " + folder + L" cannot be made: " + system_message(GetLastError()));
-    else if (pending && !isFolder(folder))
-      say(L"The folder " + made + L" cannot be made: " + system_message(GetLastError()));
+  bool ok = isFolder(stage);
+  if (!ok)
+    say(L"The folder " + folder + L" cannot be made: " + system_message(GetLastError()));
+  ok = ok && CreateDirectoryW(aside.c_str(), nullptr) &&
+       noteFiles(folder, stage, *written, journal) && noteLinks(stage, links, journal) &&
+       putJournal(stage, kInstallJournalName, journal);
+  if (ok && pending && !MoveFileExW(pendingName(made).c_str(), made.c_str(), 0)) {
+    say(L"The folder " + made + L" cannot be made: " + system_message(GetLastError()));
+    ok = false;
+  }
+  if (!ok) {
     if (pending) {
       removeTree(pendingName(made));
     } else {
