@@ -362,9 +362,10 @@ void expectLike(const Snapshot &want, const Place &place, Tally &tally, unsigned
   const Snapshot got = snapshot(place);
   if (got != want) {
     tally.broken++;
-    ADD_FAILURE() << tally.what << ", killed at " << moment << " ms: after the next run\n"
-                  << differences(want, got) << "the runs:\n"
-                  << runStory();
+    // The runs first: ctest keeps only the start of a long output.
+    ADD_FAILURE() << tally.what << ", killed at " << moment << " ms: the runs:\n"
+                  << runStory() << "after the next run:\n"
+                  << differences(want, got);
   }
 }
 
@@ -398,8 +399,9 @@ class KilledRuns : public ::testing::Test {
     if (file_exists(place.folder + L"\\Uninstall.exe"))
       runOrKill(uninstallLine(place), std::nullopt);
     const Snapshot now = snapshot(place);
-    ASSERT_TRUE(now == clean) << "the whole uninstall: " << differences(clean, now) << "the runs:\n"
-                              << runStory();
+    ASSERT_TRUE(now == clean) << "the whole uninstall: the runs:\n"
+                              << runStory() << "after them:\n"
+                              << differences(clean, now);
   }
 
   /// A fresh install at place killed at each moment, then installed again.
