@@ -1112,24 +1112,28 @@ TEST_F(Installer, TheUninstallerRemovesOnlyAFolderThatTheInstallerMade) {
   EXPECT_FALSE(file_exists(mine)) << "the folder the installer made goes";
 }
 
-// A run cut short while it made the installation's folders leaves them under
-// a pending name beside their place, with its journal half written: the next
-// run removes them (never a folder of that name that holds anything else),
-// and the folders it makes itself are its own, which its uninstall removes.
-TEST_F(Installer, FoldersOfARunCutShortBeforeItsJournalAreNotTakenForTheUsers) {
+// A run cut short while the installation's folders had a pending name (an
+// install putting its journal in them, an uninstall or a take-back removing
+// them with the journal in them) leaves them beside their place: the next run
+// removes them (never a folder of that name that holds anything else), and
+// the folders it makes itself are its own, which its uninstall removes.
+TEST_F(Installer, FoldersOfARunCutShortUnderAPendingNameAreNotTakenForTheUsers) {
   const std::wstring top = knownFolder(FOLDERID_LocalAppData) + L"\\" + widen("cut sh\xc3\xb6rt");
   const std::wstring pending = top + L".vek~";
   Scope scope = inFolder(scopes()[1], top + L"\\Vek");
   PathSetAside aside(scope);
   remove_tree(top);
-  remove_tree(pending);
-  for (const wchar_t *folder : {L"", L"\\Vek", L"\\Vek\\Setup.aside"})
-    ASSERT_TRUE(CreateDirectoryW((pending + folder).c_str(), nullptr));
-  write_file(pending + L"\\Vek\\Setup.journal.vek~", "kind install\nhi");
-  ASSERT_EQ(install(scope).status, 0u);
-  EXPECT_FALSE(file_exists(pending)) << "what the run cut short made goes";
-  uninstall(scope);
-  EXPECT_FALSE(file_exists(top)) << "the folders this run made go with its uninstall";
+  for (const wchar_t *journal : {L"Setup.journal.vek~", L"Uninstall.journal"}) {
+    remove_tree(pending);
+    for (const wchar_t *folder : {L"", L"\\Vek", L"\\Vek\\Setup.aside"})
+      ASSERT_TRUE(CreateDirectoryW((pending + folder).c_str(), nullptr));
+    write_file(pending + L"\\Vek\\" + journal, "kind install\nhi");
+    ASSERT_EQ(install(scope).status, 0u) << narrow(journal);
+    EXPECT_FALSE(file_exists(pending)) << "what the run cut short left goes: " << narrow(journal);
+    uninstall(scope);
+    EXPECT_FALSE(file_exists(top)) << "the folders this run made go with its uninstall";
+    EXPECT_FALSE(file_exists(pending)) << "and leave nothing under a pending name";
+  }
 
   ASSERT_TRUE(CreateDirectoryW(pending.c_str(), nullptr));
   write_file(pending + L"\\notes.txt", "mine");
@@ -1137,6 +1141,7 @@ TEST_F(Installer, FoldersOfARunCutShortBeforeItsJournalAreNotTakenForTheUsers) {
   EXPECT_EQ(read_file(pending + L"\\notes.txt"), "mine") << "a folder of the user's stays";
   uninstall(scope);
   EXPECT_FALSE(file_exists(top));
+  EXPECT_EQ(read_file(pending + L"\\notes.txt"), "mine");
   remove_tree(pending);
 }
 

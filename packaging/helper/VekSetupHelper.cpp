@@ -20,6 +20,7 @@
 //   VekSetupHelper [/out=FILE] journal-recover FOLDER all|installation
 //   VekSetupHelper [/out=FILE] journal-uninstall FOLDER user|machine MADE [NAME=VALUE ...]
 //   VekSetupHelper [/out=FILE] journal-note FOLDER NAME
+//   VekSetupHelper [/out=FILE] journal-clear FOLDER MADE
 //   VekSetupHelper [/out=FILE] shortcut LINK TARGET [LINK TARGET ...]
 //   VekSetupHelper [/out=FILE] unshortcut FOLDER LINK [LINK ...]
 //   VekSetupHelper [/out=FILE] app-paths user|machine FOLDER
@@ -130,6 +131,8 @@ int journalCommand(int argc, wchar_t **argv) {
     return end_install_journal(argv[2]);
   if (command == L"journal-note" && argc == 4)
     return say_uninstall_note(argv[2], argv[3]);
+  if (command == L"journal-clear" && argc == 4)
+    return clear_uninstall_journal(argv[2], argv[3]);
   if (command == L"place" && argc == 4)
     return place_installed_files(argv[2], argv[3]);
   if (command.starts_with(L"journal-") || command == L"place")

@@ -178,6 +178,14 @@ void removeMadeFolders(const std::wstring &folder, const std::wstring &made) {
 /// that was there before, and keep it for ever).
 std::wstring pendingName(const std::wstring &made) { return made + kPlacingSuffix; }
 
+/// Whether name is a journal's, or one's being written.
+bool isJournalName(const std::wstring &name) {
+  for (const wchar_t *journal : {kInstallJournalName, kUninstallJournalName})
+    if (name == journal || name == std::wstring(journal) + kPlacingSuffix)
+      return true;
+  return false;
+}
+
 /// Whether path holds nothing but folders, a journal and what one set aside
 /// (what a run leaves under a pending name).
 bool holdsOnlyJournal(const std::wstring &path) {
@@ -198,9 +206,7 @@ bool holdsOnlyJournal(const std::wstring &path) {
                         !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
     if (folder && name == kAsideFolderName)
       continue;
-    if (folder ? !holdsOnlyJournal(path + L"\\" + name)
-               : name != kInstallJournalName &&
-                     name != std::wstring(kInstallJournalName) + kPlacingSuffix)
+    if (folder ? !holdsOnlyJournal(path + L"\\" + name) : !isJournalName(name))
       only = false;
   } while (only && FindNextFileW(search, &found));
   FindClose(search);
@@ -220,6 +226,27 @@ bool removePendingFolders(const std::wstring &folder) {
     }
   }
   return found;
+}
+
+/// Whether made is folder or a folder above it (as the installer spells them).
+bool isAtOrAbove(const std::wstring &made, const std::wstring &folder) {
+  return !made.empty() && folder.size() >= made.size() &&
+         (folder.size() == made.size() || folder[made.size()] == L'\\') &&
+         CompareStringOrdinal(folder.substr(0, made.size()).c_str(), -1, made.c_str(), -1, TRUE) ==
+             CSTR_EQUAL;
+}
+
+/// Moves made (the topmost folder a run made, holding folder) out of its
+/// place with the journal in it, in one rename, then removes it: true when it
+/// held nothing but a journal and what one set aside, and so went. A run cut
+/// short after the rename leaves it under its pending name, which every run
+/// removes (removePendingFolders); one cut short before finds the journal.
+bool removeMadeWithJournal(const std::wstring &folder, const std::wstring &made) {
+  if (!isAtOrAbove(made, folder) || !holdsOnlyJournal(made) || exists(pendingName(made)) ||
+      !MoveFileExW(made.c_str(), pendingName(made).c_str(), 0))
+    return false;
+  removeTree(pendingName(made));
+  return true;
 }
 
 bool isConfiguration(const std::string &relative) {
@@ -524,10 +551,7 @@ int takeBackInstallation(const std::wstring &folder, const std::wstring &journal
   // Folders that it made, and that hold nothing else now, leave their place
   // with the journal in them (one rename), then go.
   const std::wstring made = utf8_to_utf16(journal->made);
-  if (!made.empty() && isFolder(made) && holdsOnlyJournal(made) &&
-      MoveFileExW(made.c_str(), pendingName(made).c_str(), 0)) {
-    removeTree(pendingName(made));
-  } else {
+  if (!removeMadeWithJournal(folder, made)) {
     if (!DeleteFileW(journalPath.c_str()))
       return kHelperFailed;
     removeTree(folder + L"\\" + kAsideFolderName);
@@ -545,9 +569,12 @@ int finishUninstall(const std::wstring &folder, const std::wstring &journalPath)
   if (!exists(folder + L"\\" + kManifestName)) {
     for (const wchar_t *name : {kUninstallerName, kLauncherName})
       removeFile(folder + L"\\" + name);
-    if (!DeleteFileW(journalPath.c_str()))
-      return kHelperFailed;
-    removeMadeFolders(folder, journal ? utf8_to_utf16(journal->made) : L"");
+    const std::wstring made = journal ? utf8_to_utf16(journal->made) : L"";
+    if (!removeMadeWithJournal(folder, made)) {
+      if (!DeleteFileW(journalPath.c_str()))
+        return kHelperFailed;
+      removeMadeFolders(folder, made);
+    }
     say(L"An uninstall of Vek from " + folder + L" that was cut short was finished.");
     return kHelperDone;
   }
@@ -588,12 +615,8 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
   // Folders that this run makes are made under a pending name, the journal
   // in them, then put in place by one rename (not when a folder of that name
   // that is someone else's is in the way).
-  const bool pending = !made.empty() && !exists(made) &&
-                       (!exists(pendingName(made)) || holdsOnlyJournal(pendingName(made))) &&
-                       folder.size() >= made.size() &&
-                       (folder.size() == made.size() || folder[made.size()] == L'\\') &&
-                       CompareStringOrdinal(folder.substr(0, made.size()).c_str(), -1, made.c_str(),
-                                            -1, TRUE) == CSTR_EQUAL;
+  const bool pending = isAtOrAbove(made, folder) && !exists(made) &&
+                       (!exists(pendingName(made)) || holdsOnlyJournal(pendingName(made)));
   const std::wstring stage = pending ? pendingName(made) + folder.substr(made.size()) : folder;
   if (pending)
     removeTree(pendingName(made));
@@ -715,4 +738,15 @@ int say_uninstall_note(const std::wstring &folder, const std::wstring &name) {
     return kHelperNotDone;
   say(utf8_to_utf16(journal_note(*journal, utf16_to_utf8(name))));
   return kHelperDone;
+}
+
+int clear_uninstall_journal(const std::wstring &folder, const std::wstring &made) {
+  if (removeMadeWithJournal(folder, made))
+    return kHelperDone;
+  if (!DeleteFileW((folder + L"\\" + kUninstallJournalName).c_str()) &&
+      GetLastError() != ERROR_FILE_NOT_FOUND) {
+    say(L"The journal in " + folder + L" cannot be removed: " + system_message(GetLastError()));
+    return kHelperFailed;
+  }
+  return kHelperNotDone;
 }

@@ -53,6 +53,13 @@ int recover_journal(const std::wstring &folder, bool withUninstall);
 int begin_uninstall_journal(const std::wstring &folder, const std::wstring &hive,
                             const std::wstring &made, const std::vector<std::wstring> &notes);
 
+/// At the end of an uninstall: the folders it made (made, the topmost,
+/// holding folder), when they hold nothing but the uninstall's journal, leave
+/// their place with it in one rename and go (kHelperDone); otherwise the
+/// journal alone goes (kHelperNotDone), and the folders are the
+/// uninstaller's to remove. kHelperFailed when the journal cannot go.
+int clear_uninstall_journal(const std::wstring &folder, const std::wstring &made);
+
 /// Says the named value of the uninstall's journal (empty when none).
 /// kHelperDone, or kHelperNotDone when there is no journal.
 int say_uninstall_note(const std::wstring &folder, const std::wstring &name);
