@@ -114,13 +114,20 @@ int write_terminal_profile(PathScope scope, const std::wstring &home, const std:
 int remove_terminal_profile(PathScope scope, const std::wstring &home,
                             const std::wstring &version) {
   const std::wstring folder = fragmentFolder(scope);
-  if (folder.empty())
+  if (folder.empty()) {
+    say(L"The folder for Windows Terminal's fragments is not known here.");
     return kHelperNotDone;
+  }
   const std::wstring path = folder + L"\\" +
                             utf8_to_utf16(terminal_fragment_file(utf16_to_utf8(version)));
   std::optional<std::string> there = readFile(path);
-  if (!there)
-    return kHelperNotDone;
+  if (!there) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return kHelperNotDone;
+    say(path + L" cannot be read, so it stays: " + system_message(error));
+    return kHelperFailed;
+  }
   if (*there != fragmentFor(scope, home, version)) {
     say(path + L" was changed after it was installed: it stays.");
     return kHelperNotDone;
