@@ -583,6 +583,34 @@ int finishUninstall(const std::wstring &folder, const std::wstring &journalPath)
   return kHelperDone;
 }
 
+/// Makes stage (folder itself, or where it is made under a pending name),
+/// sets aside in it what an installation into folder will change, and puts
+/// the journal there.
+bool putJournalIn(const std::wstring &folder, const std::wstring &stage,
+                  const std::vector<ManifestEntry> &written, const std::vector<std::wstring> &links,
+                  Journal &journal) {
+  makeFolders(stage);
+  const std::wstring aside = stage + L"\\" + kAsideFolderName;
+  removeTree(aside);  // left by a run whose journal had gone
+  if (!isFolder(stage)) {
+    say(L"The folder " + folder + L" cannot be made: " + system_message(GetLastError()));
+    return false;
+  }
+  return CreateDirectoryW(aside.c_str(), nullptr) && noteFiles(folder, stage, written, journal) &&
+         noteLinks(stage, links, journal) && putJournal(stage, kInstallJournalName, journal);
+}
+
+/// Renames the folder pending to made, trying again for a moment: a folder
+/// just written into is not always free to be renamed at once.
+bool renameIntoPlace(const std::wstring &pending, const std::wstring &made) {
+  for (int attempt = 0; attempt < 5; attempt++) {
+    if (MoveFileExW(pending.c_str(), made.c_str(), 0))
+      return true;
+    Sleep(20);
+  }
+  return false;
+}
+
 }  // namespace
 
 int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
@@ -615,34 +643,22 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
   // Folders that this run makes are made under a pending name, the journal
   // in them, then put in place by one rename (not when a folder of that name
   // that is someone else's is in the way).
-  const bool pending = isAtOrAbove(made, folder) && !exists(made) &&
-                       (!exists(pendingName(made)) || holdsOnlyJournal(pendingName(made)));
-  const std::wstring stage = pending ? pendingName(made) + folder.substr(made.size()) : folder;
-  if (pending)
-    removeTree(pendingName(made));
-  makeFolders(stage);
-  const std::wstring aside = stage + L"\\" + kAsideFolderName;
-  removeTree(aside);  // left by a run whose journal had gone
-  bool ok = isFolder(stage);
-  if (!ok)
-    say(L"The folder " + folder + L" cannot be made: " + system_message(GetLastError()));
-  ok = ok && CreateDirectoryW(aside.c_str(), nullptr) &&
-       noteFiles(folder, stage, *written, journal) && noteLinks(stage, links, journal) &&
-       putJournal(stage, kInstallJournalName, journal);
-  if (ok && pending && !MoveFileExW(pendingName(made).c_str(), made.c_str(), 0)) {
-    say(L"The folder " + made + L" cannot be made: " + system_message(GetLastError()));
-    ok = false;
+  if (isAtOrAbove(made, folder) && !exists(made) &&
+      (!exists(pendingName(made)) || holdsOnlyJournal(pendingName(made)))) {
+    const std::wstring pending = pendingName(made);
+    removeTree(pending);
+    Journal staged = journal;
+    if (putJournalIn(folder, pending + folder.substr(made.size()), *written, links, staged) &&
+        renameIntoPlace(pending, made))
+      return kHelperDone;
+    // Where the rename does not go through, the folders are made in place.
+    removeTree(pending);
   }
-  if (!ok) {
-    if (pending) {
-      removeTree(pendingName(made));
-    } else {
-      removeTree(aside);
-      removeMadeFolders(folder, made);
-    }
-    return kHelperFailed;
-  }
-  return kHelperDone;
+  if (putJournalIn(folder, folder, *written, links, journal))
+    return kHelperDone;
+  removeTree(folder + L"\\" + kAsideFolderName);
+  removeMadeFolders(folder, made);
+  return kHelperFailed;
 }
 
 int place_installed_files(const std::wstring &folder, const std::wstring &newManifest) {
