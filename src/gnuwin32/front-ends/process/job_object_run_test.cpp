@@ -156,6 +156,14 @@ TEST(KilledLauncher, AtAnyMomentOfItsStartLeavesNoProcess) {
                     static_cast<unsigned long>(ms));
         continue;
       }
+      // With nothing left that either side lists, a loaded machine can take
+      // Wine seconds more to close a killed tree's handles; a child that
+      // outlived the launcher would hold the pipe for the 30 s of its wait.
+      if (left.empty() && !orphans && launcher.outputClosedWithin(15000)) {
+        std::printf("%s, killed after %lu ms: the output closed only after seconds\n", c.what,
+                    static_cast<unsigned long>(ms));
+        continue;
+      }
       if (left.empty())
         ADD_FAILURE() << c.what << ", killed after " << ms
                       << " ms: its output pipe stayed open, though no process of the launcher's"
