@@ -242,9 +242,13 @@ bool isAtOrAbove(const std::wstring &made, const std::wstring &folder) {
 /// short after the rename leaves it under its pending name, which every run
 /// removes (removePendingFolders); one cut short before finds the journal.
 bool removeMadeWithJournal(const std::wstring &folder, const std::wstring &made) {
-  if (!isAtOrAbove(made, folder) || !holdsOnlyJournal(made) || exists(pendingName(made)) ||
-      !MoveFileExW(made.c_str(), pendingName(made).c_str(), 0))
+  if (!isAtOrAbove(made, folder) || !holdsOnlyJournal(made) || exists(pendingName(made)))
     return false;
+  if (!MoveFileExW(made.c_str(), pendingName(made).c_str(), 0)) {
+    say(L"The folder " + made + L" could not leave its place at once (" +
+        system_message(GetLastError()) + L"); its contents go one by one.");
+    return false;
+  }
   removeTree(pendingName(made));
   return true;
 }
@@ -652,6 +656,8 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
         renameIntoPlace(pending, made))
       return kHelperDone;
     // Where the rename does not go through, the folders are made in place.
+    say(L"The folder " + made + L" could not take its place at once (" +
+        system_message(GetLastError()) + L"); it is made where it goes.");
     removeTree(pending);
   }
   if (putJournalIn(folder, folder, *written, links, journal))
