@@ -153,29 +153,19 @@ Snapshot snapshot(const Place &place) {
 }
 
 std::string differences(const Snapshot &want, const Snapshot &got) {
-  std::string text;
-  auto compare = [&](const auto &a, const auto &b, const char *what) {
-    for (const auto &[key, value] : a)
-      if (!b.count(key) || b.at(key) != value)
-        text += std::string(what) + " changed or gone: " + narrow(key) + "\n";
-    for (const auto &[key, value] : b)
-      if (!a.count(key))
-        text += std::string(what) + " added: " + narrow(key) + "\n";
-  };
-  compare(want.files, got.files, "file");
+  std::string text = map_differences(want.files, got.files, "file");
   // The list of installed files in full: which entry differs.
   for (const auto &[name, list] : want.files)
     if (name.ends_with(L".sha256") && got.files.count(name) && got.files.at(name) != list)
       text += "was:\n" + list + "is:\n" + got.files.at(name);
-  compare(want.registry, got.registry, "registry");
-  compare(want.shortcuts, got.shortcuts, "shortcut");
+  text += map_differences(want.registry, got.registry, "registry");
+  text += map_differences(want.shortcuts, got.shortcuts, "shortcut");
   std::map<std::wstring, int> wantFolders, gotFolders;
   for (const auto &f : want.folders)
     wantFolders[f] = 1;
   for (const auto &f : got.folders)
     gotFolders[f] = 1;
-  compare(wantFolders, gotFolders, "folder");
-  return text;
+  return text + map_differences(wantFolders, gotFolders, "folder");
 }
 
 /// Each process and its parent, as the system lists them now.

@@ -89,14 +89,7 @@ Snapshot snapshot(std::initializer_list<std::wstring> folders) {
 }
 
 std::string differences(const Snapshot &before, const Snapshot &after) {
-  std::string text;
-  for (const auto &[key, value] : before.items)
-    if (!after.items.count(key) || after.items.at(key) != value)
-      text += "changed or gone: " + narrow(key) + "\n";
-  for (const auto &[key, value] : after.items)
-    if (!before.items.count(key))
-      text += "added: " + narrow(key) + "\n";
-  return text;
+  return map_differences(before.items, after.items, "");
 }
 
 #define EXPECT_UNCHANGED(before, after) \

@@ -336,19 +336,9 @@ Snapshot snapshot(const Scope &scope) {
 
 /// Explains which parts of two snapshots differ.
 std::string differences(const Snapshot &before, const Snapshot &after) {
-  std::string text;
-  auto compare = [&](const auto &a, const auto &b, const char *what) {
-    for (const auto &[key, value] : a)
-      if (!b.count(key) || b.at(key) != value)
-        text += std::string(what) + " changed or gone: " + narrow(key) + "\n";
-    for (const auto &[key, value] : b)
-      if (!a.count(key))
-        text += std::string(what) + " added: " + narrow(key) + "\n";
-  };
-  compare(before.files, after.files, "file");
-  compare(before.menu, after.menu, "shortcut");
-  compare(before.registry, after.registry, "registry");
-  return text;
+  return map_differences(before.files, after.files, "file") +
+         map_differences(before.menu, after.menu, "shortcut") +
+         map_differences(before.registry, after.registry, "registry");
 }
 
 #define EXPECT_UNCHANGED(before, after) \

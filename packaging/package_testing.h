@@ -5,8 +5,10 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "registry.h"
+#include "text.h"
 
 /// The release folder of the build, where the release target puts the ZIP
 /// and the installer.
@@ -39,6 +41,23 @@ std::map<std::wstring, std::string> tree_contents(const std::wstring &root);
 /// type and bytes ("TYPE:BYTES"); an empty key as "below\\subkey\\" too.
 void flatten_registry(const RegTree &tree, const std::wstring &below,
                       std::map<std::wstring, std::string> &into);
+
+/// What differs between two maps keyed by paths or names, a line each:
+/// "KIND changed or gone: KEY" for a key of want that got lacks or holds
+/// otherwise, "KIND added: KEY" for one that only got has (no KIND when
+/// kind is empty).
+template <typename Map>
+std::string map_differences(const Map &want, const Map &got, std::string_view kind) {
+  const std::string lead = kind.empty() ? std::string() : std::string(kind) + " ";
+  std::string text;
+  for (const auto &[key, value] : want)
+    if (!got.count(key) || got.at(key) != value)
+      text += lead + "changed or gone: " + narrow(key) + "\n";
+  for (const auto &[key, value] : got)
+    if (!want.count(key))
+      text += lead + "added: " + narrow(key) + "\n";
+  return text;
+}
 
 /// Makes the prefix report version ("win10") to the release's installer,
 /// whose own check wants Windows 10 version 1903 or later (Wine's prefix says

@@ -652,12 +652,13 @@ int begin_install_journal(const std::wstring &folder, const std::wstring &hive,
     const std::wstring pending = pendingName(made);
     removeTree(pending);
     Journal staged = journal;
-    if (putJournalIn(folder, pending + folder.substr(made.size()), *written, links, staged) &&
-        renameIntoPlace(pending, made))
-      return kHelperDone;
-    // Where the rename does not go through, the folders are made in place.
-    say(L"The folder " + made + L" could not take its place at once (" +
-        system_message(GetLastError()) + L"); it is made where it goes.");
+    if (putJournalIn(folder, pending + folder.substr(made.size()), *written, links, staged)) {
+      if (renameIntoPlace(pending, made))
+        return kHelperDone;
+      // Where the rename does not go through, the folders are made in place.
+      say(L"The folder " + made + L" could not take its place at once (" +
+          system_message(GetLastError()) + L"); it is made where it goes.");
+    }
     removeTree(pending);
   }
   if (putJournalIn(folder, folder, *written, links, journal))
